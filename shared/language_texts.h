@@ -45,6 +45,8 @@ constexpr uint8_t W_GRID = 2;      // territory grid label, a letter and a digit
 constexpr uint8_t W_MAP = 59;      // map name of the console map command
 constexpr uint8_t W_ADDRESS = 15;  // dotted IPv4 address
 constexpr uint8_t W_SLOT = 2;      // slot number 0..31
+constexpr uint8_t W_COUNT = 2;     // votes still needed (at most 12) or the volume 0..10
+constexpr uint8_t W_SECONDS = 3;   // seconds to a map change, one byte
 constexpr uint8_t W_INT = 11;      // any int32
 constexpr uint8_t W_UNSIGNED = 10; // any uint32
 // The client names a player by slot or by name from its own view of his team,
@@ -90,10 +92,10 @@ inline constexpr LanguageTextUse LANGUAGE_TEXT_USES[] = {
     {39, 3, {ARG_TEXT, ARG_TEXT}, {W_NAME, W_TEAM}, L_LINE, -1, "player joined: player, team"},
     {40, 2, {ARG_TEXT}, {W_NAME}, L_LINE, -1, "notice: player kicked"},
     {41, 1, {}, {}, L_OUTPUT, -1, "loading screen"},
-    {42, 5, {ARG_TEXT, ARG_INT}, {W_MAP, 3}, L_LINE, -1, "map change: map name, seconds"},
+    {42, 5, {ARG_TEXT, ARG_INT}, {W_MAP, W_SECONDS}, L_LINE, -1, "map change: map name, seconds"},
     {43, 1, {}, {}, L_CENTRED, -1, "scoreboard notice after a new map"},
     {44, 1, {}, {}, L_OUTPUT, -1, "server set-up: maximum players"},
-    {45, 4, {ARG_INT}, {W_SLOT}, L_REPLY, -1, "chat reply: yes votes still needed"},
+    {45, 4, {ARG_INT}, {W_COUNT}, L_REPLY, -1, "chat reply: yes votes still needed"},
     {46, 1, {}, {}, L_OUTPUT, -1, "server: the map was changed"},
     {47, 1, {}, {}, L_OUTPUT, -1, "server: the public address was not found"},
     {48, 1, {}, {}, L_OUTPUT, -1, "server: waiting for players (after the master step)"},
@@ -132,7 +134,7 @@ inline constexpr LanguageTextUse LANGUAGE_TEXT_USES[] = {
     {85, 2, {ARG_TEXT}, {W_NAME}, L_LINE, -1, "kill line: victim changed weapon"},
     {86, 2, {ARG_TEXT}, {W_TEAM}, L_LINE, -1, "team wins: team"},
     {88, 1, {}, {}, L_OUTPUT, -1, "client fatal: the map data does not inflate"},
-    {89, 4, {ARG_INT}, {W_SLOT}, L_LINE, -1, "volume 0..10"},
+    {89, 4, {ARG_INT}, {W_COUNT}, L_LINE, -1, "volume 0..10"},
     {90, 2, {ARG_TEXT}, {W_NAME}, L_REPLY, -1, "chat reply: vote to kick started (names the yes letter)"},
     {91, 1, {}, {}, L_LINE, -1, "notice: the kick vote failed"},
     {93, 1, {}, {}, L_OUTPUT, -1, "yes/no letters: yes upper, yes lower, no upper, no lower"},
