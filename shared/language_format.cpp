@@ -144,16 +144,15 @@ int parse_language_format(const char* format, ParsedFormat* parsed, const char**
 }
 
 // Builds a printf conversion from checked parts only.
-static void build_spec(char* spec, size_t size, const FormatConversion& conv, char conversion,
-                       bool keep_precision)
+static void build_printf_form(char* form, size_t size, const FormatConversion& conv, char conversion)
 {
-    int n = snprintf(spec, size, "%%%s%s%s%s%s", conv.left ? "-" : "", conv.plus ? "+" : "",
+    int n = snprintf(form, size, "%%%s%s%s%s%s", conv.left ? "-" : "", conv.plus ? "+" : "",
                      conv.space ? " " : "", conv.zero ? "0" : "", conv.alternate ? "#" : "");
     if (conv.width >= 0)
-        n += snprintf(spec + n, size - n, "%d", conv.width);
-    if (keep_precision && conv.precision >= 0)
-        n += snprintf(spec + n, size - n, ".%d", conv.precision);
-    snprintf(spec + n, size - n, "%c", conversion);
+        n += snprintf(form + n, size - n, "%d", conv.width);
+    if (conv.precision >= 0)
+        n += snprintf(form + n, size - n, ".%d", conv.precision);
+    snprintf(form + n, size - n, "%c", conversion);
 }
 
 // Prints one conversion at out (room bytes, room >= 1); returns the
@@ -161,7 +160,7 @@ static void build_spec(char* spec, size_t size, const FormatConversion& conv, ch
 static size_t print_conversion(char* out, size_t room, const FormatConversion& conv,
                                const LanguageArg& arg)
 {
-    char spec[32];
+    char form[32];
     int written;
     LanguageArgType want = get_conversion_type(conv.conversion);
     if (want == ARG_TEXT || arg.type == ARG_TEXT) {
@@ -177,14 +176,14 @@ static size_t print_conversion(char* out, size_t room, const FormatConversion& c
         FormatConversion as_text = conv;
         if (want != ARG_TEXT)
             as_text = FormatConversion{'s', conv.left, false, false, false, false, conv.width, -1};
-        build_spec(spec, sizeof spec, as_text, 's', true);
-        written = snprintf(out, room, spec, text);
+        build_printf_form(form, sizeof form, as_text, 's');
+        written = snprintf(out, room, form, text);
     } else {
-        build_spec(spec, sizeof spec, conv, conv.conversion, true);
+        build_printf_form(form, sizeof form, conv, conv.conversion);
         if (want == ARG_INT)
-            written = snprintf(out, room, spec, arg.number);
+            written = snprintf(out, room, form, arg.number);
         else
-            written = snprintf(out, room, spec, (uint32_t)arg.number);
+            written = snprintf(out, room, form, (uint32_t)arg.number);
     }
     if (written < 0)
         return 0;

@@ -281,7 +281,7 @@ int build_language_file(const std::string& table_path, std::vector<unsigned char
         const LanguageTextUse* use = find_language_text(n);
         reader.line = texts[n].line;
         if (!use && texts[n].present) {
-            status |= reader.fail("no part of the programs uses this number", n);
+            status |= reader.fail("the programs do not use this number", n);
         } else if (use && !texts[n].present) {
             std::string what = std::string("missing (") + use->role + ")";
             status |= reader.fail(what.c_str(), n);
