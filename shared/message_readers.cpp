@@ -11,6 +11,8 @@ int get_packet_id(const ENetPacket* packet)
 
 int read_message(const ENetPacket* packet, MessageDirection direction, void* record, size_t record_size)
 {
+    if (record)
+        memset(record, 0, record_size);
     if (get_packet_id(packet) == MSG_NONE)
         return READ_NO_DATA;
     if (!record)
@@ -24,7 +26,6 @@ int read_message(const ENetPacket* packet, MessageDirection direction, void* rec
         return READ_NO_RECORD;
 
     uint8_t* bytes = static_cast<uint8_t*>(record);
-    memset(bytes, 0, record_size);
     memcpy(bytes, packet->data, packet->dataLength);
     for (const MessageField& field : route->fields) {
         if (field.kind == FIELD_END)
@@ -44,10 +45,11 @@ int read_message(const ENetPacket* packet, MessageDirection direction, void* rec
 static int read_server_message(const ENetPacket* packet, void* record, size_t size, int id, int other_id = -1)
 {
     int packet_id = get_packet_id(packet);
-    if (packet_id == MSG_NONE)
-        return READ_NO_DATA;
-    if (packet_id != id && packet_id != other_id)
+    if (packet_id != MSG_NONE && packet_id != id && packet_id != other_id) {
+        if (record)
+            memset(record, 0, size);
         return READ_WRONG_MESSAGE;
+    }
     return read_message(packet, MESSAGE_TO_CLIENT, record, size);
 }
 
