@@ -40,7 +40,26 @@ ENetPeer* connect_to(ENetHost* host, LoopbackHost* loopback)
 class NetHost : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(enet_initialize(), 0); }
-    void TearDown() override { enet_deinitialize(); }
+    void TearDown() override
+    {
+        if (client)
+            enet_host_destroy(client);
+        stop_loopback_host(&server);
+        stop_loopback_host(&talker);
+        enet_deinitialize();
+    }
+
+    // A client host of peer_count peers with one peer connected to server.
+    ENetPeer* start_client(size_t peer_count = 1)
+    {
+        if (start_loopback_host(&server) != 0)
+            return nullptr;
+        client = create_net_host(nullptr, peer_count);
+        return client ? connect_to(client, &server) : nullptr;
+    }
+
+    LoopbackHost server, talker;
+    ENetHost* client = nullptr;
 };
 
 } // namespace
@@ -87,10 +106,7 @@ TEST_F(NetHost, PacketsTakeTheTableFlagAndNeverAnUnfitLength)
 
 TEST_F(NetHost, DisconnectEndsAtTheConfirmation)
 {
-    LoopbackHost server;
-    ASSERT_EQ(start_loopback_host(&server), 0);
-    ENetHost* client = create_net_host(nullptr, 1);
-    ENetPeer* peer = connect_to(client, &server);
+    ENetPeer* peer = start_client();
     ASSERT_NE(peer, nullptr);
 
     EXPECT_EQ(net_disconnect(client, peer), 0);
@@ -98,17 +114,11 @@ TEST_F(NetHost, DisconnectEndsAtTheConfirmation)
     ASSERT_GE(index, 0);
     EXPECT_EQ(get_loopback_events(&server)[index].data, 0u);
     EXPECT_EQ(net_disconnect(client, peer), 1); // already gone: nothing to wait for
-
-    enet_host_destroy(client);
-    stop_loopback_host(&server);
 }
 
 TEST_F(NetHost, DisconnectFromASilentPeerEndsWithAResetAfterOneWait)
 {
-    LoopbackHost server;
-    ASSERT_EQ(start_loopback_host(&server), 0);
-    ENetHost* client = create_net_host(nullptr, 1);
-    ENetPeer* peer = connect_to(client, &server);
+    ENetPeer* peer = start_client();
     ASSERT_NE(peer, nullptr);
     pause_loopback_host(&server);
 
@@ -118,19 +128,13 @@ TEST_F(NetHost, DisconnectFromASilentPeerEndsWithAResetAfterOneWait)
     EXPECT_GE(seconds, 2.0);
     EXPECT_LT(seconds, 15.0);
     EXPECT_EQ(peer->state, ENET_PEER_STATE_DISCONNECTED);
-
-    enet_host_destroy(client);
-    stop_loopback_host(&server);
 }
 
 // Traffic that keeps arriving while the peer stays silent must not hold the
 // disconnect up: the wait has one deadline, not one per event.
 TEST_F(NetHost, DisconnectKeepsItsDeadlineWhileOtherTrafficArrives)
 {
-    LoopbackHost silent, talker;
-    ASSERT_EQ(start_loopback_host(&silent), 0);
-    Clock::time_point last_talk;
-    talker.on_tick = [&last_talk](LoopbackHost* self) {
+    talker.on_tick = [last_talk = Clock::time_point()](LoopbackHost* self) mutable {
         if (Clock::now() - last_talk < std::chrono::milliseconds(50))
             return;
         last_talk = Clock::now();
@@ -138,20 +142,14 @@ TEST_F(NetHost, DisconnectKeepsItsDeadlineWhileOtherTrafficArrives)
         broadcast_message(self->host, notice, sizeof notice);
     };
     ASSERT_EQ(start_loopback_host(&talker), 0);
-
-    ENetHost* client = create_net_host(nullptr, 2);
-    ENetPeer* peer = connect_to(client, &silent);
+    ENetPeer* peer = start_client(2);
     ASSERT_NE(peer, nullptr);
     ASSERT_NE(connect_to(client, &talker), nullptr);
     // Without the deadline only ENet's own time-out would end the wait.
     enet_peer_timeout(peer, 0, 60000, 60000);
-    pause_loopback_host(&silent);
+    pause_loopback_host(&server);
 
     Clock::time_point start = Clock::now();
     EXPECT_EQ(net_disconnect(client, peer), 1);
     EXPECT_LT(get_seconds_since(start), 15.0);
-
-    enet_host_destroy(client);
-    stop_loopback_host(&talker);
-    stop_loopback_host(&silent);
 }
