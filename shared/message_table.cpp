@@ -1,5 +1,7 @@
 #include "shared/message_table.h"
 
+#include "shared/game_numbers.h"
+
 #include <enet/enet.h>
 
 #include <cmath>
@@ -9,13 +11,14 @@ namespace {
 
 // Last valid value of each numbered field that messages carry.
 constexpr int PLAYER_LAST = 31;
-constexpr int TEAM_LAST = 1;
-constexpr int WEAPON_LAST = 2;      // rifle, submachine gun, shotgun
-constexpr int TOOL_LAST = 3;        // spade, block, weapon, grenade
-constexpr int HIT_PART_LAST = 4;    // torso .. melee
-constexpr int KILL_TYPE_LAST = 6;   // body .. weapon change
-constexpr int CLIENT_ACTION_LAST = 2; // build, destroy, destroy column; the cube comes from the server only
-constexpr int SERVER_ACTION_LAST = 3;
+constexpr int TEAM_LAST = TEAM_1;
+constexpr int WEAPON_LAST = WEAPON_COUNT - 1;
+constexpr int TOOL_LAST = TOOL_GRENADE;
+constexpr int HIT_PART_LAST = HIT_MELEE;
+constexpr int KILL_TYPE_LAST = KILL_WEAPON_CHANGE;
+// The cube edit comes from the server only.
+constexpr int CLIENT_ACTION_LAST = BLOCK_DESTROY_COLUMN;
+constexpr int SERVER_ACTION_LAST = BLOCK_DESTROY_CUBE;
 constexpr int MODE_OBJECT_LAST = 15;
 constexpr int MAP_XY_LAST = 511;
 constexpr int EDIT_Z_LAST = 62;     // the bottom layer is never edited
