@@ -77,6 +77,23 @@ void restock_player(Player* player)
     player->health = FULL_HEALTH;
 }
 
+// What every (re)start of a life resets: input, motion, tool timers, full
+// stock.
+static void reset_for_life(Player* player)
+{
+    clear_keys(player);
+    set_vector(player->velocity, 0.0f, 0.0f, 0.0f);
+    player->next_use_time = 0.0;
+    player->tool_timer = 0.0;
+    player->reload_end_time = 0.0;
+    player->next_footstep_time = 0.0;
+    player->step_up_time = 0.0;
+    player->wading = 0;
+    player->airborne = 0;
+    player->alive = 1;
+    restock_player(player);
+}
+
 void init_player_slot(Player* player, int32_t tool, int32_t weapon, int32_t id, int32_t team,
                       int32_t score, uint32_t block_color, const char* name)
 {
@@ -91,10 +108,8 @@ void init_player_slot(Player* player, int32_t tool, int32_t weapon, int32_t id, 
 
     player->weapon = weapon;
     player->tool = tool;
-    clear_keys(player);
     set_vector(player->position, 256.0f, 256.0f, 128.0f);
     set_vector(player->eye, 256.0f, 256.0f, 128.0f);
-    set_vector(player->velocity, 0.0f, 0.0f, 0.0f);
     set_vector(player->strafe, 1.0f, 0.0f, 0.0f);
     set_vector(player->height, 0.0f, 0.0f, 1.0f);
     set_vector(player->forward, 0.0f, -1.0f, 0.0f);
@@ -110,17 +125,8 @@ void init_player_slot(Player* player, int32_t tool, int32_t weapon, int32_t id, 
     set_player_team(player, team);
     player->score = score;
 
-    player->alive = 1;
     player->connected = 1;
-    player->wading = 0;
-    player->airborne = 0;
-    restock_player(player);
-
-    player->next_use_time = 0.0;
-    player->tool_timer = 0.0;
-    player->reload_end_time = 0.0;
-    player->next_footstep_time = 0.0;
-    player->step_up_time = 0.0;
+    reset_for_life(player);
     player->respawn_time = 0;
     player->own_half_destroy_time = 0;
     player->next_restock_time = 0;
@@ -155,21 +161,9 @@ int spawn_player(int slot, float x, float y)
 
     int top = get_column_top_z((int32_t)x, (int32_t)y);
     set_vector(player->position, x, y, (float)top - 2.4f);
-    clear_keys(player);
-    set_vector(player->velocity, 0.0f, 0.0f, 0.0f);
     memcpy(player->eye, player->position, sizeof player->eye);
-
-    player->tool_timer = 0.0;
-    player->next_use_time = 0.0;
-    player->step_up_time = 0.0;
-    player->next_footstep_time = 0.0;
-    player->reload_end_time = 0.0;
-    player->wading = 0;
-    player->airborne = 0;
-
     player->tool = TOOL_WEAPON;
     player->block_color = DEFAULT_BLOCK_COLOR;
-    player->alive = 1;
-    restock_player(player);
+    reset_for_life(player);
     return 0;
 }
