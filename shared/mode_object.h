@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shared/player_deps.h"
+#include "shared/game_numbers.h"
 
 constexpr int MODE_OBJECT_SLOTS = 16;
 

@@ -2,7 +2,8 @@
 #include <cstdint>
 
 #include "engine/map/sprite.h"
-#include "shared/player_deps.h"
+#include "shared/game_numbers.h"
+#include "shared/weapons.h"
 
 constexpr int MAX_PLAYERS = 32;
 constexpr int PLAYER_NAME_SIZE = 16;  // 15 characters and a NUL
