@@ -64,8 +64,6 @@ static std::vector<uint8_t> overhang_map()
         for (int x = 0; x < 512; x++) {
             bool roof = x >= 128 && x < 384 && y >= 128 && y < 384;
             bool pillar = x == 256 && y == 256;
-            uint8_t words[8][4] = {};
-            int n = 0;
             if (pillar) {
                 const uint8_t column[] = {0, 20, 21, 0, 1, 2, 3, 0x7F, 1, 2, 3, 0x7F};
                 out.insert(out.end(), column, column + sizeof column);
@@ -77,8 +75,6 @@ static std::vector<uint8_t> overhang_map()
                 out.insert(out.end(), column, column + sizeof column);
                 continue;
             }
-            (void)words;
-            (void)n;
             const uint8_t column[] = {0, 50, 50, 0, 1, 2, 3, 0x7F};
             out.insert(out.end(), column, column + sizeof column);
         }

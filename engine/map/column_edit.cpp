@@ -58,18 +58,6 @@ ColumnEdit* begin_column_edit(int32_t x, int32_t y)
     return &open_edits.back();
 }
 
-static uint64_t bits_between(int32_t lo, int32_t hi)
-{
-    if (lo < 0)
-        lo = 0;
-    if (hi > 64)
-        hi = 64;
-    if (hi <= lo)
-        return 0;
-    uint64_t upper = hi == 64 ? ~0ull : (1ull << hi) - 1;
-    return upper & ~((1ull << lo) - 1);
-}
-
 void remove_solid_voxels(ColumnEdit* edit, uint64_t bits)
 {
     if (!edit)
@@ -82,14 +70,14 @@ void remove_solid_voxels(ColumnEdit* edit, uint64_t bits)
 
 void remove_solid_run(ColumnEdit* edit)
 {
-    remove_solid_voxels(edit, bits_between(edit_box.z_lo, edit_box.z_hi));
+    remove_solid_voxels(edit, layer_bits(edit_box.z_lo, edit_box.z_hi));
 }
 
 void insert_solid_run(ColumnEdit* edit, int32_t z_lo, int32_t z_hi)
 {
     if (!edit)
         return;
-    edit->solid |= bits_between(z_lo, z_hi);
+    edit->solid |= layer_bits(z_lo, z_hi);
 }
 
 // Solidity of a column as the edit will leave it; 0 outside the map, whose
@@ -160,7 +148,7 @@ static uint32_t encode_column(ColumnEdit& e, uint32_t* out)
         bool last = end == 64;
         int hidden_lo, hidden_hi;
         if (last) {
-            uint64_t run_must = must & bits_between(start, 64);
+            uint64_t run_must = must & layer_bits(start, 64);
             hidden_lo = run_must ? 64 - std::countl_zero(run_must) : start;
             hidden_hi = 64;
         } else {
@@ -174,7 +162,7 @@ static uint32_t encode_column(ColumnEdit& e, uint32_t* out)
                 e.colored |= 1ull << c;
             }
         }
-        e.colored &= ~bits_between(hidden_lo, hidden_hi);
+        e.colored &= ~layer_bits(hidden_lo, hidden_hi);
         if (at) {
             // The previous slab's length now that its undersides are known.
             bytes[header_at * 4] = (uint8_t)(at - header_at);

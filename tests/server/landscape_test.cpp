@@ -80,3 +80,17 @@ TEST(Noise, PermutationIsAShuffleOfAllBytes)
     for (bool s : seen)
         EXPECT_TRUE(s);
 }
+
+TEST(Landscape, TopsOutsideTheLayersAreClamped)
+{
+    std::vector<LandCell> cells(512 * 512, LandCell{10, 20, 30, 40});
+    cells[1000].top = 200;  // a ground height far below the map
+    cells[2000].top = 64;
+    ASSERT_EQ(build_columns_from_heightmap(cells.data()), MAP_OK);
+    EXPECT_EQ(get_column_bytes(1000)[1], 63);
+    EXPECT_EQ(get_column_bytes(2000)[1], 63);
+    EXPECT_EQ(get_column_bytes(1001)[2], 63);  // its neighbour shows its side down to 63
+    std::vector<uint8_t> out(get_map_stream_size());
+    copy_map_stream(out.data(), out.size());
+    EXPECT_EQ(validate_map_stream(out.data(), out.size(), nullptr), MAP_OK);
+}

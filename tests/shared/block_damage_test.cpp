@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 static uint32_t color_at(int x, int y, int z)
 {
     uint32_t c = 0;
@@ -101,4 +103,9 @@ TEST_F(BlockDamageTest, RelightingRestoresTheSunShadeAroundTheView)
         bool inside = x >= 216 - 16 && x < 216 + 16;
         EXPECT_EQ(color_at(x, 300, 30) >> 24, inside ? (uint32_t)compute_sun_shade(x, 300, 30) : 1u) << x;
     }
+    // A camera that is not a number relights nothing and does no harm.
+    camera_pos[0] = NAN;
+    set_stored_color(216, 300, 30, 0x01C8C8C8u);
+    relight_row(0);
+    EXPECT_EQ(color_at(216, 300, 30) >> 24, 1u);
 }

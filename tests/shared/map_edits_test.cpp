@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 TEST(MapEdits, CubeAtTheCornerStaysInTheMapAndAboveTheWater)
 {
     load_test_map(make_slab_map(55, 56, 0x7F445566));
@@ -70,4 +72,19 @@ TEST(MapEdits, DiggingColoursTheUncoveredEarth)
         ASSERT_EQ(get_stored_color(c[0], c[1], c[2], &color), 1);
         EXPECT_EQ(color >> 24, 0x3Fu);
     }
+}
+
+TEST(MapEdits, CellsOutsideTheMapAreIgnored)
+{
+    load_test_map(make_slab_map(30, 31, 0x7F445566));
+    const int32_t cells[][3] = {{-1, 0, 30}, {512, 5, 30}, {5, -1, 30}, {5, 5, 64},
+                                {5, 5, -1}, {INT32_MAX, 5, 30}, {5, 5, INT32_MAX}, {INT32_MIN, INT32_MIN, INT32_MIN}};
+    for (const auto& c : cells) {
+        destroy_block_cube(c[0], c[1], c[2]);
+        destroy_block_column(c[0], c[1], c[2]);
+        destroy_block(c[0], c[1], c[2]);
+        build_block(c[0], c[1], c[2], 0x112233);
+    }
+    for (int i : {0, 1, 5 * 512 + 5, 511})
+        EXPECT_EQ(column_solid_mask[i], solid_bits(30, 64)) << i;
 }
