@@ -30,15 +30,19 @@ void init_noise_table()
         noise_gradient_index[i] = noise_permutation[i] & 15;
 }
 
-// The gradient table: the first operand is dx for hashes 0..7, 12 and 13
-// (else dy), the second dy for 0..3, 12 and 13 (else dz); bit 0 negates the
-// first, bit 1 the second. a - b and a + (-b) round alike, so this is the
-// table exactly.
+// The gradient table as operand picks (0 dx, 1 dy, 2 dz) and signs; a sign
+// of -1 multiplies exactly, and a - b rounds as a + (-b), so the value is
+// the table's to the bit. Table lookups instead of branches, since the hash
+// is random.
+static const uint8_t GRADIENT_FIRST[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1};
+static const uint8_t GRADIENT_SECOND[16] = {1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 2, 2};
+static const float GRADIENT_SIGN_FIRST[16] = {1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1};
+static const float GRADIENT_SIGN_SECOND[16] = {1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1};
+
 static inline float gradient(int h, float dx, float dy, float dz)
 {
-    float u = (h < 8 || h == 12 || h == 13) ? dx : dy;
-    float v = (h < 4 || h == 12 || h == 13) ? dy : dz;
-    return ((h & 1) ? -u : u) + ((h & 2) ? -v : v);
+    const float d[3] = {dx, dy, dz};
+    return GRADIENT_SIGN_FIRST[h] * d[GRADIENT_FIRST[h]] + GRADIENT_SIGN_SECOND[h] * d[GRADIENT_SECOND[h]];
 }
 
 float dot_gradient(int hash, float dx, float dy, float dz)
@@ -51,6 +55,14 @@ static inline float fade(float t)
     return t * t * (3.0f - 2.0f * t);
 }
 
+// floor() without a library call (the build targets plain SSE2); the same
+// value for every float in int range.
+static inline int floor_to_int(float v)
+{
+    int i = (int)v;
+    return (float)i > v ? i - 1 : i;
+}
+
 // The x and y part of a sample, shared by samples that differ only in z.
 struct NoisePlane {
     int A0, A1, B0, B1;
@@ -60,7 +72,7 @@ struct NoisePlane {
 static inline NoisePlane plane_at(int mask, float x, float y)
 {
     NoisePlane n;
-    int ix = (int)std::floor(x), iy = (int)std::floor(y);
+    int ix = floor_to_int(x), iy = floor_to_int(y);
     n.fx = x - (float)ix;
     n.fy = y - (float)iy;
     int X = ix & mask, Y = iy & mask;
@@ -77,7 +89,7 @@ static inline NoisePlane plane_at(int mask, float x, float y)
 
 static inline float sample_plane(const NoisePlane& n, int mask, float z)
 {
-    int iz = (int)std::floor(z);
+    int iz = floor_to_int(z);
     float fz = z - (float)iz;
     int Z = iz & mask, Z1 = (Z + 1) & mask;
     const uint8_t* G = noise_gradient_index;

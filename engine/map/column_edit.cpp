@@ -247,5 +247,8 @@ int finish_column_edits()
         edit_index_of[column] = 0;
     }
     open_count = 0;
+    // Keep the slots of ordinary edits; give back those of a huge one.
+    if (open_edits.size() > 4096)
+        open_edits.resize(4096);
     return failed;
 }

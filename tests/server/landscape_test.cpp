@@ -94,3 +94,12 @@ TEST(Landscape, TopsOutsideTheLayersAreClamped)
     copy_map_stream(out.data(), out.size());
     EXPECT_EQ(validate_map_stream(out.data(), out.size(), nullptr), MAP_OK);
 }
+
+TEST(Noise, GradientTable)
+{
+    const float dx = 1.0f, dy = 10.0f, dz = 100.0f;
+    const float expected[16] = {dx + dy, -dx + dy, dx - dy, -dx - dy, dx + dz, -dx + dz, dx - dz, -dx - dz,
+                                dy + dz, -dy + dz, dy - dz, -dy - dz, dx + dy, -dx + dy, dy - dz, -dy - dz};
+    for (int h = 0; h < 16; h++)
+        EXPECT_EQ(dot_gradient(h, dx, dy, dz), expected[h]) << h;
+}
