@@ -110,25 +110,20 @@ int main()
     load_map_stream(stream.data(), stream.size());
     print("sweep_floating_pieces on the generated map", measure(5, [] {}, [] { sweep_floating_pieces(); }));
 
-    // Single-voxel destroys on the generated surface, each with its search.
+    // Destroys at random points of the generated surface, each with its search.
     seed_random(99);
-    int x = 0, y = 0;
-    print("destroy_block + floating search, generated map", measure(2001, [&] {
-              x = 1 + next_random() % 510;
-              y = 1 + next_random() % 510;
-          }, [&] {
-              int z = std::min(get_column_bytes((uint32_t)(y * 512 + x))[1], (uint8_t)61);
-              destroy_block(x, y, z);
-              update_floating_pieces();
-          }));
-    print("destroy_block_cube + floating search, generated map", measure(2001, [&] {
-              x = 1 + next_random() % 510;
-              y = 1 + next_random() % 510;
-          }, [&] {
-              int z = std::min(get_column_bytes((uint32_t)(y * 512 + x))[1], (uint8_t)61);
-              destroy_block_cube(x, y, z);
-              update_floating_pieces();
-          }));
+    auto surface_edits = [](const char* what, void (*destroy)(int32_t, int32_t, int32_t)) {
+        int x = 0, y = 0;
+        print(what, measure(2001, [&] {
+                  x = 1 + next_random() % 510;
+                  y = 1 + next_random() % 510;
+              }, [&] {
+                  destroy(x, y, std::min(get_column_bytes((uint32_t)(y * 512 + x))[1], (uint8_t)61));
+                  update_floating_pieces();
+              }));
+    };
+    surface_edits("destroy_block + floating search, generated map", destroy_block);
+    surface_edits("destroy_block_cube + floating search, generated map", destroy_block_cube);
 
     std::vector<uint8_t> roof = overhang_map();
     int corner = 0;
