@@ -48,6 +48,19 @@ extern uint64_t pool_bitmap[(VOXEL_POOL_WORDS + 63) / 64];
 extern uint32_t pool_cursor;
 extern uint64_t column_solid_mask[MAP_COLUMNS];
 
+// Bits lo..hi-1 of a column mask, clamped to 0..64.
+inline uint64_t layer_bits(int lo, int hi)
+{
+    if (lo < 0)
+        lo = 0;
+    if (hi > 64)
+        hi = 64;
+    if (hi <= lo)
+        return 0;
+    uint64_t upper = hi == 64 ? ~0ull : (1ull << hi) - 1;
+    return upper & ~((1ull << lo) - 1);
+}
+
 inline const uint8_t* get_column_bytes(uint32_t column)
 {
     return reinterpret_cast<const uint8_t*>(&voxel_pool[column_table[column]]);
