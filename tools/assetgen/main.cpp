@@ -5,8 +5,17 @@
 #include <cstring>
 #include <sys/stat.h>
 
+int generate_fonts(const AssetContext& context);
+int generate_pictures(const AssetContext& context);
+int generate_icons(const AssetContext& context);
+int generate_sounds(const AssetContext& context);
+
 static const AssetFamily asset_families[] = {
     {"none", nullptr},
+    {"fonts", generate_fonts},
+    {"pictures", generate_pictures},
+    {"icons", generate_icons},
+    {"sounds", generate_sounds},
 };
 
 int make_folder(const std::string& path)
