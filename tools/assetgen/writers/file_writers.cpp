@@ -61,35 +61,50 @@ void put_info_header(std::vector<uint8_t>& out, int width, int height, int bits,
 
 } // namespace
 
-std::vector<uint8_t> encode_png(const uint32_t* pixels, int width, int height)
+std::vector<uint8_t> encode_png_parts(const PngParts& parts)
 {
-    std::vector<uint8_t> raw;
-    raw.reserve(size_t(height) * (size_t(width) * 4 + 1));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0); // no filter
-        for (int x = 0; x < width; ++x) {
-            uint32_t p = pixels[size_t(y) * width + x];
-            raw.push_back((p >> 16) & 255);
-            raw.push_back((p >> 8) & 255);
-            raw.push_back(p & 255);
-            raw.push_back(p >> 24);
-        }
-    }
-    uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+    uLongf packed_size = compressBound(static_cast<uLong>(parts.scan_lines.size()));
     std::vector<uint8_t> packed(packed_size);
-    compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 9);
+    compress2(packed.data(), &packed_size, parts.scan_lines.data(), static_cast<uLong>(parts.scan_lines.size()), 9);
     packed.resize(packed_size);
 
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> out(signature, signature + 8);
     std::vector<uint8_t> header;
-    put_u32_be(header, static_cast<uint32_t>(width));
-    put_u32_be(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, adaptive filters, not interlaced
+    put_u32_be(header, parts.width);
+    put_u32_be(header, parts.height);
+    header.push_back(parts.bit_depth);
+    header.push_back(parts.color_type);
+    header.push_back(0); // deflate
+    header.push_back(0); // adaptive filters
+    header.push_back(parts.interlace);
     put_chunk(out, "IHDR", header);
+    if (!parts.palette.empty())
+        put_chunk(out, "PLTE", parts.palette);
+    if (!parts.transparency.empty())
+        put_chunk(out, "tRNS", parts.transparency);
     put_chunk(out, "IDAT", packed);
     put_chunk(out, "IEND", {});
     return out;
+}
+
+std::vector<uint8_t> encode_png(const uint32_t* pixels, int width, int height)
+{
+    PngParts parts;
+    parts.width = static_cast<uint32_t>(width);
+    parts.height = static_cast<uint32_t>(height);
+    parts.scan_lines.reserve(size_t(height) * (size_t(width) * 4 + 1));
+    for (int y = 0; y < height; ++y) {
+        parts.scan_lines.push_back(0); // no filter
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = pixels[size_t(y) * width + x];
+            parts.scan_lines.push_back((p >> 16) & 255);
+            parts.scan_lines.push_back((p >> 8) & 255);
+            parts.scan_lines.push_back(p & 255);
+            parts.scan_lines.push_back(p >> 24);
+        }
+    }
+    return encode_png_parts(parts);
 }
 
 std::vector<uint8_t> encode_bmp(const uint32_t* pixels, int width, int height)

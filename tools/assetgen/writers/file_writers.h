@@ -11,6 +11,21 @@
 // width x height pixels 0xAARRGGBB, rows from the top, as an 8-bit RGBA PNG.
 std::vector<uint8_t> encode_png(const uint32_t* pixels, int width, int height);
 
+// A PNG of any kind from its header fields and its filtered scan lines
+// (each line a filter byte and the line's bytes), with optional PLTE and
+// tRNS chunks; checksums and compression done here.
+struct PngParts {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint8_t bit_depth = 8;
+    uint8_t color_type = 6;
+    uint8_t interlace = 0;
+    std::vector<uint8_t> scan_lines;
+    std::vector<uint8_t> palette;
+    std::vector<uint8_t> transparency;
+};
+std::vector<uint8_t> encode_png_parts(const PngParts& parts);
+
 // width x height pixels 0x00RRGGBB as a 24-bit bottom-up BMP.
 std::vector<uint8_t> encode_bmp(const uint32_t* pixels, int width, int height);
 
