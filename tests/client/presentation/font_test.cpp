@@ -72,13 +72,13 @@ TEST_F(FontTest, MetricsFollowTheFile)
     EXPECT_EQ(text_width(&font, "A\x01\x1f"), text_width(&font, "A")); // below 32 counts 0
     EXPECT_EQ(font.cell_width, FIXTURE_CELL_WIDTH);
     EXPECT_EQ(font.cell_height, FIXTURE_CELL_HEIGHT);
-    EXPECT_EQ(font.advances['A'], fixture_b('A') + fixture_c('A'));
+    EXPECT_EQ(font.advances[int('A')], fixture_b('A') + fixture_c('A'));
     EXPECT_EQ(font.color, 0xFFFFFFu);
 }
 
 TEST_F(FontTest, GlyphsLandAsTheSheetHoldsThem)
 {
-    const char* texts[] = {"A", "Hello", "\xE9\xFF\x80", "A\x01\x02" "B"};
+    const char* texts[] = {"A", "Hello", "\xE9\xFF\x80", ("A\x01\x02" "B")};
     for (const char* text : texts) {
         GuardedFrame frame(120, 30, BACKGROUND);
         Surface s = frame.surface();
