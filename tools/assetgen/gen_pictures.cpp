@@ -14,6 +14,16 @@ namespace {
 constexpr uint32_t OPAQUE_BLACK = 0xFF000000;
 constexpr double PI = 3.14159265358979323846;
 
+// count black strokes pointing out from the centre, between two radii.
+void paint_spokes(Canvas& c, double cx, double cy, int count, double inner, double outer, double half_width)
+{
+    for (int k = 0; k < count; ++k) {
+        double a = k * 2 * PI / count;
+        fill_segment(c, cx + inner * std::cos(a), cy + inner * std::sin(a), cx + outer * std::cos(a),
+                     cy + outer * std::sin(a), half_width, OPAQUE_BLACK);
+    }
+}
+
 enum Reticle { RETICLE_CROSS, RETICLE_RING_DOT, RETICLE_WIDE_RING };
 
 // Black all round a round lens, transparent inside with a soft dark rim,
@@ -47,20 +57,12 @@ Canvas paint_scope(Reticle reticle)
     case RETICLE_RING_DOT:
         fill_ring(c, cx, cy, 38, 41, OPAQUE_BLACK);
         fill_circle(c, cx, cy, 3, OPAQUE_BLACK);
-        for (int k = 0; k < 4; ++k) {
-            double a = k * PI / 2;
-            fill_segment(c, cx + 60 * std::cos(a), cy + 60 * std::sin(a), cx + 120 * std::cos(a),
-                         cy + 120 * std::sin(a), 1.2, OPAQUE_BLACK);
-        }
+        paint_spokes(c, cx, cy, 4, 60, 120, 1.2);
         break;
     case RETICLE_WIDE_RING:
         fill_ring(c, cx, cy, 108, 112, OPAQUE_BLACK);
         fill_circle(c, cx, cy, 2, OPAQUE_BLACK);
-        for (int k = 0; k < 8; ++k) {
-            double a = k * PI / 4;
-            fill_segment(c, cx + 100 * std::cos(a), cy + 100 * std::sin(a), cx + 120 * std::cos(a),
-                         cy + 120 * std::sin(a), 1.5, OPAQUE_BLACK);
-        }
+        paint_spokes(c, cx, cy, 8, 100, 120, 1.5);
         break;
     }
     return c;
