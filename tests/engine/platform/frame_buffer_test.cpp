@@ -46,6 +46,19 @@ TEST(FrameBuffer, LockedPixelsAreWhatThePresentedFrameShows)
     destroy_main_window();
 }
 
+TEST(FrameBuffer, FullScreenFrameKeepsItsOwnSize)
+{
+    ASSERT_EQ(create_main_window(320, 240, 0), 1);
+    ASSERT_EQ(initdirectdraw(320, 240, 0), 1);
+    ASSERT_NE(frame_surface, nullptr);
+    EXPECT_EQ(frame_surface->width, 320);
+    EXPECT_EQ(frame_surface->height, 240);
+    present_frame();
+    release_directdraw();
+    destroy_main_window();
+    EXPECT_EQ(main_window_exists(), 0);
+}
+
 TEST(FrameBuffer, WithoutAWindowThereIsNoFrameAndAMessage)
 {
     testing::internal::CaptureStderr();
