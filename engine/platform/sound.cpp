@@ -25,14 +25,14 @@ std::unordered_map<std::string, ALuint> sound_cache; // 0 remembers a file that 
 
 ALuint make_buffer(const char* path)
 {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav_format;
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path, &spec, &samples, &length))
+    if (!SDL_LoadWAV(path, &wav_format, &samples, &length))
         return 0;
     // Positioned playback needs one channel; every file becomes 16-bit mono.
     SDL_AudioCVT convert;
-    int needed = SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, spec.freq);
+    int needed = SDL_BuildAudioCVT(&convert, wav_format.format, wav_format.channels, wav_format.freq, AUDIO_S16SYS, 1, wav_format.freq);
     Uint8* data = samples;
     Uint32 size = length;
     Uint8* converted = nullptr;
@@ -61,7 +61,7 @@ ALuint make_buffer(const char* path)
     alGetError();
     alGenBuffers(1, &buffer);
     if (alGetError() == AL_NO_ERROR) {
-        alBufferData(buffer, AL_FORMAT_MONO16, data, static_cast<ALsizei>(size & ~1u), spec.freq);
+        alBufferData(buffer, AL_FORMAT_MONO16, data, static_cast<ALsizei>(size & ~1u), wav_format.freq);
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &buffer);
             buffer = 0;
