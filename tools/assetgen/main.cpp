@@ -3,8 +3,17 @@
 
 #include <cstdio>
 
+int generate_fonts(const AssetContext& context);
+int generate_pictures(const AssetContext& context);
+int generate_icons(const AssetContext& context);
+int generate_sounds(const AssetContext& context);
+
 static const AssetFamily asset_families[] = {
     {"languages", generate_language_files},
+    {"fonts", generate_fonts},
+    {"pictures", generate_pictures},
+    {"icons", generate_icons},
+    {"sounds", generate_sounds},
 };
 
 int main(int argc, char** argv)
