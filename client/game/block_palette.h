@@ -1,0 +1,4 @@
+#pragma once
+
+// Builds the 64 block colours and their pictures.
+void build_palette();

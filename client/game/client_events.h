@@ -1,0 +1,17 @@
+#pragma once
+#include <enet/enet.h>
+
+// The connection's events as the client's pollers take them. While the name
+// prompt is up nobody polls, so the host is serviced there and its events
+// wait in a queue; the pollers take the queued events first, then service
+// the host without waiting.
+
+// Services client_host without waiting and keeps every event for later.
+void queue_client_events();
+
+// The next event: a queued one, else one from client_host (time-out 0).
+// 1 with *event filled, 0 when there is none.
+int take_client_event(ENetEvent* event);
+
+// Drops the queued events (their packets are destroyed).
+void clear_client_events();

@@ -1,0 +1,4 @@
+#pragma once
+
+// Draws one game frame.
+void render_game();
