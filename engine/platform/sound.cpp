@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 
@@ -183,6 +184,9 @@ unsigned load_sound(const char* path)
     if (found != sound_cache.end())
         return found->second;
     ALuint buffer = make_buffer(path);
+    // Said once: the cache remembers the failure.
+    if (!buffer)
+        fprintf(stderr, "sound: cannot load %s\n", path);
     sound_cache.emplace(path, buffer);
     return buffer;
 }

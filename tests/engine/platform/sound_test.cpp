@@ -89,7 +89,11 @@ TEST_F(SoundTest, FilesAreLoadedOnceAndFailuresTakeNoVoice)
     ASSERT_NE(first, 0u);
     EXPECT_EQ(load_sound(tone().c_str()), first);
     std::string missing = folder + "/missing.wav";
+    testing::internal::CaptureStderr();
     EXPECT_EQ(play_sound(missing.c_str(), 0), -1);
+    EXPECT_EQ(play_sound(missing.c_str(), 0), -1);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "sound: cannot load " + missing + "\n"); // once, then remembered
     write(folder + "/broken.wav", {'R', 'I', 'F', 'F', 1, 2, 3});
     EXPECT_EQ(play_sound((folder + "/broken.wav").c_str(), 0), -1);
     EXPECT_EQ(play_sound(tone().c_str(), 0), 0); // still the first voice
