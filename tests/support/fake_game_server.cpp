@@ -80,6 +80,10 @@ int start_fake_server(FakeGameServer* server, const FakeServerOptions& options)
     enet_address_set_host(&address, "127.0.0.1");
     address.port = options.port;
     server->options = options;
+    server->stopping = 0;
+    server->outbox.clear();
+    server->received.clear();
+    server->connects = server->disconnects = server->connected = 0;
     server->host = create_net_host(&address, 8);
     if (!server->host)
         return 1;
