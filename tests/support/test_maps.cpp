@@ -1,0 +1,87 @@
+#include "tests/support/test_maps.h"
+
+#include "shared/map_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+uint64_t solid_bits(int z_lo, int z_hi)
+{
+    uint64_t bits = 0;
+    for (int z = z_lo; z < z_hi; z++)
+        if (z >= 0 && z < 64)
+            bits |= 1ull << z;
+    return bits;
+}
+
+static void put_word(std::vector<uint8_t>& out, uint32_t w)
+{
+    for (int i = 0; i < 4; i++)
+        out.push_back((uint8_t)(w >> (i * 8)));
+}
+
+std::vector<uint8_t> make_column_bytes(uint64_t solid, const std::function<uint32_t(int z)>& color)
+{
+    solid |= 1ull << 63;
+    std::vector<uint8_t> out;
+    int z = 0, air = 0;
+    size_t header = 0;
+    bool first = true;
+    while (z < 64) {
+        while (!(solid >> z & 1))
+            z++;
+        int start = z;
+        while (z < 64 && (solid >> z & 1))
+            z++;
+        if (!first)
+            out[header] = (uint8_t)((out.size() - header) / 4);
+        first = false;
+        header = out.size();
+        out.push_back(0);
+        out.push_back((uint8_t)start);
+        out.push_back((uint8_t)(z - 1));
+        out.push_back((uint8_t)air);
+        // The last run keeps colours on its top two voxels only, so that a
+        // map of deep ground stays well inside the pool.
+        int colored_end = z == 64 ? std::min(start + 2, 64) : z;
+        if (z == 64)
+            out[header + 2] = (uint8_t)(colored_end - 1);
+        for (int c = start; c < colored_end; c++)
+            put_word(out, color(c));
+        air = z;
+    }
+    return out;
+}
+
+std::vector<uint8_t> make_map_stream(const ColumnShape& solid, const ColumnColor& color)
+{
+    std::vector<uint8_t> out;
+    out.reserve(1 << 22);
+    for (int y = 0; y < 512; y++)
+        for (int x = 0; x < 512; x++) {
+            std::vector<uint8_t> column = make_column_bytes(solid(x, y), [&](int z) { return color(x, y, z); });
+            out.insert(out.end(), column.begin(), column.end());
+        }
+    return out;
+}
+
+std::vector<uint8_t> make_slab_map(int top, int bottom, uint32_t color)
+{
+    std::vector<uint8_t> out;
+    out.reserve((size_t)512 * 512 * (size_t)(bottom - top + 2) * 4);
+    for (int i = 0; i < 512 * 512; i++) {
+        out.push_back(0);
+        out.push_back((uint8_t)top);
+        out.push_back((uint8_t)bottom);
+        out.push_back(0);
+        for (int z = top; z <= bottom; z++)
+            put_word(out, color);
+    }
+    return out;
+}
+
+void load_test_map(const std::vector<uint8_t>& stream)
+{
+    ASSERT_EQ(load_map_stream(stream.data(), stream.size()), 0);
+}
