@@ -3,8 +3,15 @@
 
 #include <cstdio>
 
+// The server saves its generated landscape as vxl/gen.vxl.
+static int make_map_folder(const AssetContext& context)
+{
+    return make_folder(context.out_dir + "/vxl");
+}
+
 static const AssetFamily asset_families[] = {
     {"languages", generate_language_files},
+    {"vxl", make_map_folder},
 };
 
 int main(int argc, char** argv)
