@@ -96,7 +96,10 @@ static void read_server_streams(ServerProcess* server)
                 continue;
             }
             std::lock_guard<std::mutex> guard(server->lock);
-            (i == 0 ? server->output : server->errors).append(piece, (size_t)got);
+            std::string& kept = i == 0 ? server->output : server->errors;
+            for (ssize_t k = 0; k < got; k++)
+                if (!(server->terminal_fd >= 0 && piece[k] == '\r'))
+                    kept += piece[k];
         }
     }
 }

@@ -20,7 +20,7 @@ struct ServerProcess {
     int exit_status = -1; // 0..255 after a normal exit; 256 + signal when killed
     std::thread reader;
     std::mutex lock;
-    std::string output;
+    std::string output;   // a terminal's "\r\n" kept as "\n"
     std::string errors;
 
     ~ServerProcess();
