@@ -18,12 +18,16 @@ int make_map_path(char* out, size_t size, const char* name)
     return length >= 0 && (size_t)length < size ? 0 : -1;
 }
 
-int can_open_map_file(const char* name)
+// The map file of name opened for reading, or nullptr.
+static FILE* open_map_file(const char* name)
 {
     char path[CONFIG_PATH_SIZE];
-    if (make_map_path(path, sizeof path, name) != 0)
-        return 0;
-    FILE* file = fopen(path, "rb");
+    return make_map_path(path, sizeof path, name) == 0 ? fopen(path, "rb") : nullptr;
+}
+
+int can_open_map_file(const char* name)
+{
+    FILE* file = open_map_file(name);
     if (!file)
         return 0;
     fclose(file);
@@ -58,10 +62,7 @@ int stage_map_file(const char* name, StagedMap* staged)
 {
     staged->data = nullptr;
     staged->size = 0;
-    char path[CONFIG_PATH_SIZE];
-    if (make_map_path(path, sizeof path, name) != 0)
-        return 1;
-    FILE* file = fopen(path, "rb");
+    FILE* file = open_map_file(name);
     if (!file)
         return 1;
     int result = read_whole_file(file, staged);

@@ -34,22 +34,42 @@ static int read_answer_line(char* line)
     }
 }
 
+using ScanAnswer = int (*)(const char* line, char* out);
+
+static int scan_map_name(const char* line, char* out)
+{
+    return sscanf(line, "\n%31[ ./a-zA-Z0-9]", out);
+}
+
+static int scan_server_name(const char* line, char* out)
+{
+    return sscanf(line, "\n%31[ a-zA-Z0-9]", out);
+}
+
+// Reads an answer with scan; an answer that does not fit is dropped and
+// the next one is taken as it comes. 0, or -1 at the end of input.
+static int read_scanned_answer(ScanAnswer scan, char* out)
+{
+    char line[ANSWER_LINE_SIZE];
+    if (read_answer_line(line) < 0)
+        return -1;
+    if (scan(line, out) == 1)
+        return 0;
+    if (read_answer_line(line) < 0)
+        return -1;
+    scan(line, out);
+    return 0;
+}
+
 // Step 1: a map name; "gen" generates, any other name must be a good map
 // file. 0 with the map staged (or none for "gen"), -1 at the end of input.
 static int ask_map(StagedMap* map, StagedMap** map_file)
 {
-    char line[ANSWER_LINE_SIZE];
     char* name = server_config.map_name;
     for (;;) {
         print_prompt(get_language_string(32));
-        if (read_answer_line(line) < 0)
+        if (read_scanned_answer(scan_map_name, name) < 0)
             return -1;
-        if (sscanf(line, "\n%31[ ./a-zA-Z0-9]", name) != 1) {
-            // Read once more and take what comes.
-            if (read_answer_line(line) < 0)
-                return -1;
-            sscanf(line, "\n%31[ ./a-zA-Z0-9]", name);
-        }
         if (strcmp(name, GENERATED_MAP_NAME) == 0) {
             *map_file = nullptr;
             return 0;
@@ -96,16 +116,10 @@ static uint32_t ask_player_count()
 // Step 4: the name into a zero-filled 32-byte buffer. 0, or -1.
 static int ask_server_name(char* name)
 {
-    char line[ANSWER_LINE_SIZE];
     for (;;) {
         print_prompt(get_language_string(75));
-        if (read_answer_line(line) < 0)
+        if (read_scanned_answer(scan_server_name, name) < 0)
             return -1;
-        if (sscanf(line, "\n%31[ a-zA-Z0-9]", name) != 1) {
-            if (read_answer_line(line) < 0)
-                return -1;
-            sscanf(line, "\n%31[ a-zA-Z0-9]", name);
-        }
         if (name[0] != ' ')
             return 0;
     }

@@ -37,7 +37,8 @@ TEST_F(OutsideServicesTest, RegistrationNamesTheLimitAndACutName)
 {
     FakeMaster master;
     ASSERT_EQ(start_fake_master(&master), 0);
-    configure("register = 1\nplayers = 12\nname = " + std::string(40, 'N') + "\n");
+    std::string name(40, 'N');
+    configure("register = 1\nplayers = 12\nname = " + name + "\n");
     ASSERT_NE(start_and_wait_until_running(&server), std::string::npos) << get_server_output(&server);
     EXPECT_LT(find(9), find(68));
     EXPECT_LT(find(68), find(69));
@@ -52,10 +53,7 @@ TEST_F(OutsideServicesTest, RegistrationNamesTheLimitAndACutName)
     EXPECT_EQ(connects[0].data, 29u);
     std::vector<LoopbackEvent> packets = events_of_type(&master.host, ENET_EVENT_TYPE_RECEIVE);
     ASSERT_EQ(packets.size(), 1u);
-    std::vector<uint8_t> expected(33, 'N');
-    expected[0] = 12;
-    expected[32] = 0;
-    EXPECT_EQ(packets[0].bytes, expected);
+    EXPECT_EQ(packets[0].bytes, make_master_registration(12, name));
     EXPECT_EQ(packets[0].channel, 0);
     EXPECT_TRUE(packets[0].flags & ENET_PACKET_FLAG_RELIABLE);
 

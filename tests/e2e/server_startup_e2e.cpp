@@ -130,13 +130,19 @@ TEST_F(StartupTest, TakenGamePortEndsStartUpWithTheSetUpsCode)
     close(holder);
 }
 
+// Starts a server that asks its settings on the console, and answers.
+void start_console_set_up(ServerProcess* server, const std::string& answers)
+{
+    ASSERT_EQ(make_server_folder(server), 0);
+    write_server_file(server, "server_config.ini", "[server]\ninteractive = 1\n");
+    ASSERT_EQ(start_server_process(server), 0);
+    send_server_input(server, answers);
+}
+
 TEST_F(StartupTest, ConsoleSetUpAsksUntilEachAnswerFits)
 {
     ServerProcess server;
-    ASSERT_EQ(make_server_folder(&server), 0);
-    write_server_file(&server, "server_config.ini", "[server]\ninteractive = 1\n");
-    ASSERT_EQ(start_server_process(&server), 0);
-    send_server_input(&server, "nosuch\ngen\nxx\ntc\n0\n33\nabc\n\n2\nMy Server\nq\nn\n");
+    start_console_set_up(&server, "nosuch\ngen\nxx\ntc\n0\n33\nabc\n\n2\nMy Server\nq\nn\n");
     ASSERT_NE(wait_until_running(&server), std::string::npos) << get_server_output(&server);
     std::string output = get_server_output(&server);
     EXPECT_EQ(count_occurrences(output, language_text(32)), 2);
@@ -162,10 +168,7 @@ TEST_F(StartupTest, ConsoleSetUpAsksUntilEachAnswerFits)
 TEST_F(StartupTest, EndOfInputDuringTheSetUpFailsIt)
 {
     ServerProcess server;
-    ASSERT_EQ(make_server_folder(&server), 0);
-    write_server_file(&server, "server_config.ini", "[server]\ninteractive = 1\n");
-    ASSERT_EQ(start_server_process(&server), 0);
-    send_server_input(&server, "gen\nctf\n");
+    start_console_set_up(&server, "gen\nctf\n");
     close_server_input(&server);
     EXPECT_EQ(wait_for_server_exit(&server, E2E_EXIT_MS), 254);
     EXPECT_EQ(count_occurrences(get_server_output(&server), language_text(44)), 1);

@@ -5,6 +5,7 @@
 #include "server/server_config.h"
 #include "server/server_state.h"
 #include "shared/language.h"
+#include "tests/support/console_pipe.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -12,34 +13,24 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
 namespace {
 
 struct ConsoleTest : testing::Test {
     TempFolder folder;
-    int fds[2] = {-1, -1};
+    ConsolePipe input;
 
     void SetUp() override
     {
-        ASSERT_EQ(pipe(fds), 0);
-        set_console_input(fds[0]);
         console_line[0] = '\0';
         for (Player& player : players)
             player = Player{};
         server_config = ServerConfig{};
         last_second = 1000;
     }
-    void TearDown() override
-    {
-        close(fds[0]);
-        close(fds[1]);
-        set_console_input(STDIN_FILENO);
-    }
     // Types the keys one poll at a time; the result of the last poll.
     int type(const std::string& keys)
     {
-        EXPECT_EQ(write(fds[1], keys.data(), keys.size()), (ssize_t)keys.size());
+        input.write_bytes(keys);
         int result = 0;
         while (console_key_waiting())
             result = poll_console();

@@ -57,10 +57,7 @@ TEST_F(MasterLinkTest, RegistrationCarriesTheLimitAndAtMost31Characters)
     ASSERT_EQ(send_master_registration(12, name.c_str()), 0);
     std::vector<LoopbackEvent> packets = wait_for_packets(1);
     ASSERT_EQ(packets.size(), 1u);
-    std::vector<uint8_t> expected(33, 'N');
-    expected[0] = 12;
-    expected[32] = 0;
-    EXPECT_EQ(packets[0].bytes, expected);
+    EXPECT_EQ(packets[0].bytes, make_master_registration(12, name));
     EXPECT_EQ(packets[0].channel, 0);
     EXPECT_TRUE(packets[0].flags & ENET_PACKET_FLAG_RELIABLE);
 }

@@ -2,12 +2,12 @@
 
 #include "engine/map/map_stream.h"
 #include "engine/map/voxel_storage.h"
-#include "engine/platform/console.h"
 #include "server/player_slots.h"
 #include "server/player_stub.h"
 #include "server/server_config.h"
 #include "server/server_state.h"
 #include "shared/clock.h"
+#include "tests/support/console_pipe.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_maps.h"
 
@@ -15,8 +15,6 @@
 
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -28,12 +26,10 @@ int64_t read_fake_clock()
 
 struct TickTest : testing::Test {
     TempFolder folder;
-    int fds[2] = {-1, -1};
+    ConsolePipe input;
 
     void SetUp() override
     {
-        ASSERT_EQ(pipe(fds), 0);
-        set_console_input(fds[0]);
         fake_now_ns = 0;
         set_clock_source(read_fake_clock);
         reset_clock();
@@ -43,9 +39,6 @@ struct TickTest : testing::Test {
     void TearDown() override
     {
         set_clock_source(nullptr);
-        set_console_input(STDIN_FILENO);
-        close(fds[0]);
-        close(fds[1]);
     }
     std::vector<uint8_t> current_map()
     {
@@ -75,7 +68,7 @@ TEST_F(TickTest, TicksComeAtMost60TimesASecondWithACappedStep)
 
 TEST_F(TickTest, KeysAreTakenBeforeTheNextTickAndQuitEndsTheLoop)
 {
-    ASSERT_EQ(write(fds[1], "quit\n", 5), 5);
+    input.write_bytes("quit\n");
     fake_now_ns = 1000000000;
     int passes = 0;
     while (run_server_pass() == 0 && passes < 10)

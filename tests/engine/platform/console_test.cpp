@@ -1,37 +1,13 @@
 #include "engine/platform/console.h"
 
+#include "tests/support/console_pipe.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
-
-// Standard input replaced by a pipe the test writes into.
-struct ConsoleInput {
-    int fds[2] = {-1, -1};
-
-    ConsoleInput()
-    {
-        EXPECT_EQ(pipe(fds), 0);
-        set_console_input(fds[0]);
-    }
-    ~ConsoleInput()
-    {
-        close_writer();
-        close(fds[0]);
-        set_console_input(STDIN_FILENO);
-    }
-    void write_bytes(const std::string& bytes) { EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
-    void close_writer()
-    {
-        if (fds[1] >= 0)
-            close(fds[1]);
-        fds[1] = -1;
-    }
-};
 
 std::vector<int> read_all_keys()
 {
@@ -43,7 +19,7 @@ std::vector<int> read_all_keys()
 
 TEST(ConsoleInput, KeysComeTranslatedAndEscapeSequencesVanish)
 {
-    ConsoleInput input;
+    ConsolePipe input;
     EXPECT_EQ(console_key_waiting(), 0);
     // Up arrow, F1 (both forms), Alt+x, then the keys that count.
     input.write_bytes("a\x1b[Ab\x1bOP\x1b[11~\x1bx\r\n\x7f\x08" "c");
@@ -57,7 +33,7 @@ TEST(ConsoleInput, KeysComeTranslatedAndEscapeSequencesVanish)
 
 TEST(ConsoleInput, LinesAreCutAtTheirLimitAndTheRestIsDropped)
 {
-    ConsoleInput input;
+    ConsolePipe input;
     input.write_bytes("short\r\n" + std::string(100, 'x') + "\n\nlast without end");
     input.close_writer();
     char line[16];
@@ -73,7 +49,7 @@ TEST(ConsoleInput, LinesAreCutAtTheirLimitAndTheRestIsDropped)
 
 TEST(ConsoleInput, LinesAndKeysShareOneReader)
 {
-    ConsoleInput input;
+    ConsolePipe input;
     input.write_bytes("answer\nquit\n");
     char line[16];
     ASSERT_EQ(read_console_line(line, sizeof line), 6);
@@ -82,7 +58,7 @@ TEST(ConsoleInput, LinesAndKeysShareOneReader)
 
 TEST(ConsoleInput, PauseReturnsAtOnceWithoutATerminal)
 {
-    ConsoleInput input;
+    ConsolePipe input;
     input.write_bytes("kept\n");
     pause_console();
     char line[16];
