@@ -113,16 +113,12 @@ static uint32_t ask_player_count()
     }
 }
 
-// Step 4: the name into a zero-filled 32-byte buffer. 0, or -1.
+// Step 4: the name into a zero-filled 32-byte buffer; the scan skips
+// leading blanks, so no name starts with one. 0, or -1.
 static int ask_server_name(char* name)
 {
-    for (;;) {
-        print_prompt(get_language_string(75));
-        if (read_scanned_answer(scan_server_name, name) < 0)
-            return -1;
-        if (name[0] != ' ')
-            return 0;
-    }
+    print_prompt(get_language_string(75));
+    return read_scanned_answer(scan_server_name, name);
 }
 
 // Step 5: 1 yes, 0 no (the language's yes/no letters), -1 at the end.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -97,6 +98,29 @@ TEST_F(StartupTest, ConfiguredMapIsLoadedWhenGoodAndGeneratedOtherwise)
     ASSERT_NE(start_and_wait_until_running(&server), std::string::npos);
     EXPECT_NE(get_server_output(&server).find(message_of(24)), std::string::npos);
     quit_server(&server);
+}
+
+TEST_F(StartupTest, LanguageSettingPicksTheFileByItsLowByte)
+{
+    struct Case {
+        const char* language;
+        bool english;
+        bool not_found;
+    } cases[] = {{"256", true, false}, {"6", false, false}, {"1", false, true}};
+    for (const Case& c : cases) {
+        ServerProcess server;
+        ASSERT_EQ(make_server_folder(&server), 0);
+        std::filesystem::remove(server.folder + "/languages/KmrLang-DE.bin");
+        write_server_file(&server, "vxl/foo.vxl", slab_map_bytes(10));
+        write_server_file(&server, "server_config.ini", std::string("[server]\nmap = foo\nlanguage = ") + c.language + "\n");
+        ASSERT_EQ(start_server_process(&server), 0);
+        // Taken once start-up is over, whatever the texts say.
+        send_server_input(&server, "quit\n");
+        EXPECT_EQ(wait_for_server_exit(&server, E2E_START_MS), 0) << c.language;
+        std::string output = get_server_output(&server);
+        EXPECT_EQ(output.find(message_of(83)) != std::string::npos, c.english) << c.language;
+        EXPECT_EQ(output.find("File not found.") != std::string::npos, c.not_found) << c.language;
+    }
 }
 
 TEST_F(StartupTest, TakenGamePortEndsStartUpWithTheSetUpsCode)
