@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -20,23 +19,15 @@
 #include "engine/platform/message_box.h"
 #include "engine/platform/mouse.h"
 #include "engine/platform/sound.h"
+#include "engine/platform/system.h"
 
 uint32_t cpu_features = 0;
-char program_path[PROGRAM_PATH_SIZE];
+char program_folder[PROGRAM_FOLDER_SIZE];
 
 namespace {
 
 constexpr uint32_t CPU_FPU = 1u << 0;
 constexpr uint32_t CPU_TSC = 1u << 4;
-
-int read_program_path()
-{
-    ssize_t length = readlink("/proc/self/exe", program_path, sizeof program_path - 1);
-    if (length <= 0)
-        return -1;
-    program_path[length] = 0;
-    return 0;
-}
 
 // Unwinds a failed device start-up: what exists is released, the
 // connection is closed in order.
@@ -142,7 +133,7 @@ int client_main(int argc, char** argv)
     memset(prev_key_state, 0, sizeof prev_key_state);
     memset(key_state, 0, sizeof key_state);
     const char* argument = get_client_argument(argc, argv);
-    if (read_program_path() != 0)
+    if (get_program_folder(program_folder, sizeof program_folder) != 0)
         return -1;
     if (init_client(argument) < 0)
         return -1;

@@ -9,10 +9,10 @@
 // Processor features: bit 0 floating-point unit, bit 4 time-stamp counter.
 extern uint32_t cpu_features;
 
-constexpr int PROGRAM_PATH_SIZE = 4096;
-// The client's own executable, whose folder init_client makes the working
-// folder.
-extern char program_path[PROGRAM_PATH_SIZE];
+constexpr int PROGRAM_FOLDER_SIZE = 4096;
+// The folder of the client's own executable, which init_client makes the
+// working folder.
+extern char program_folder[PROGRAM_FOLDER_SIZE];
 
 // Exit statuses besides a normal close (0) and a start-up failure (-1).
 constexpr int EXIT_FATAL = 1;   // fatal_exit

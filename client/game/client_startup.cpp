@@ -39,22 +39,6 @@ uint8_t* align_to_8(uint8_t* p)
     return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 7) & ~uintptr_t(7));
 }
 
-// The program's folder becomes the working folder, so every file the client
-// opens is found beside it.
-int enter_program_folder()
-{
-    char folder[PROGRAM_PATH_SIZE];
-    snprintf(folder, sizeof folder, "%s", program_path);
-    char* slash = strrchr(folder, '/');
-    if (!slash)
-        return 0;
-    if (slash == folder)
-        slash[1] = 0;
-    else
-        *slash = 0;
-    return chdir(folder) == 0 ? 0 : -1;
-}
-
 void close_connection()
 {
     ENetPeer*& peer = client_state.server_peer;
@@ -125,7 +109,8 @@ int net_connect(uint32_t address, uint16_t port)
 
 int init_client(const char* argument)
 {
-    if (enter_program_folder() != 0)
+    // Every file the client opens is found beside it.
+    if (chdir(program_folder) != 0)
         return -1;
     load_client_config();
     load_language(client_config.language);

@@ -11,7 +11,7 @@
 extern uint8_t* work_memory;
 extern uint8_t* work_buffer;
 
-// Settles the working folder (the folder of program_path), reads the
+// Settles the working folder (program_folder), reads the
 // settings and language, starts the engine, clock, ENet and libcurl, takes
 // the server's address from the argument and connects. Returns 0, or -1 on
 // the failures it returns; the failures it reports end in fatal_exit

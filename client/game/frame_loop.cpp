@@ -1,10 +1,8 @@
 #include "client/game/frame_loop.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "client/game/client_config.h"
 #include "client/game/client_state.h"
@@ -22,6 +20,7 @@
 #include "client/presentation/menu_screens.h"
 #include "client/presentation/overlay_texts.h"
 #include "engine/platform/frame_buffer.h"
+#include "engine/platform/system.h"
 #include "shared/clock.h"
 
 int screen_state = SCREEN_NAME_ENTRY;
@@ -59,7 +58,7 @@ void run_client_frame()
     read_clock();
     frame_time = std::fabs(game_time - last_frame_time);
     if ((float)frame_time < FRAME_INTERVAL) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sleep_milliseconds(1);
         return;
     }
     last_frame_time = game_time;

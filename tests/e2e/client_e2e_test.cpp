@@ -9,14 +9,17 @@
 
 #include "shared/language.h"
 #include "shared/net_host.h"
-#include "tests/support/client_process.h"
+#include "tests/support/client_folder.h"
 #include "tests/support/fake_game_server.h"
+#include "tests/support/server_process.h"
 
 namespace {
 
 constexpr int STARTUP_MS = 60000;
 const std::string ADDRESS = "xyz://16777343/"; // 127.0.0.1
-const std::vector<std::string> TRACE = {"KMR_TRACE_SCREENS=1"};
+
+// The client program, run as a person runs it.
+using ClientProcess = ServerProcess;
 
 std::string fatal_text(int n)
 {
@@ -30,23 +33,27 @@ bool has_sanitizer_report(const std::string& errors)
 
 class ClientE2E : public ::testing::Test {
 protected:
-    std::string folder;
     FakeGameServer server;
 
     void SetUp() override
     {
-        load_client_test_language();
-        folder = make_client_folder(true);
-        ASSERT_FALSE(folder.empty());
-        write_client_file(folder, "config.ini", "[client]\nwindowed = 1\nxres = 640\nyres = 480\nname = Tester\n");
+        load_test_language();
+        setenv("KMR_TRACE_SCREENS", "1", 1); // the client says which screen it shows
     }
     void TearDown() override
     {
         stop_fake_server(&server);
-        std::string command = "rm -rf '" + folder + "'";
-        if (system(command.c_str()) != 0)
-            ADD_FAILURE() << "cannot remove " << folder;
         free_language();
+    }
+
+    // A client in a fresh folder with the run folder's data and a first
+    // settings file.
+    void start_client(ClientProcess* client, const std::vector<std::string>& args)
+    {
+        ASSERT_EQ(make_server_folder(client, "client"), 0);
+        ASSERT_EQ(link_client_data(client->folder), 0);
+        write_server_file(client, "config.ini", "[client]\nwindowed = 1\nxres = 640\nyres = 480\nname = Tester\n");
+        ASSERT_EQ(start_server_process(client, false, "client", args), 0);
     }
 
     void serve(const std::vector<Packet>& script, uint32_t refuse_with = 0)
@@ -58,11 +65,11 @@ protected:
         ASSERT_EQ(start_fake_server(&server, options), 0);
     }
 
-    // Runs the client until it exits; its status and standard error.
+    // Runs the client until it exits; its status.
     int run_to_exit(ClientProcess* client, const std::vector<std::string>& args)
     {
-        EXPECT_EQ(start_client_process(client, folder, args, TRACE), 0);
-        return wait_for_client_exit(client, STARTUP_MS);
+        start_client(client, args);
+        return wait_for_server_exit(client, STARTUP_MS);
     }
 };
 
@@ -80,7 +87,7 @@ TEST_F(ClientE2E, TheCommandLineNamesTheServer)
     for (const Case& c : cases) {
         ClientProcess client;
         EXPECT_EQ(run_to_exit(&client, c.args), 1) << c.text;
-        std::string errors = get_client_errors(&client);
+        std::string errors = get_server_errors(&client);
         EXPECT_NE(errors.find(fatal_text(c.text)), std::string::npos) << errors;
         EXPECT_FALSE(has_sanitizer_report(errors)) << errors;
     }
@@ -90,18 +97,18 @@ TEST_F(ClientE2E, FromTheFirstScreenToTeamSelectionAndAClosingSignal)
 {
     serve(make_join_script(0));
     ClientProcess client;
-    ASSERT_EQ(start_client_process(&client, folder, {ADDRESS}, TRACE), 0);
-    ASSERT_NE(wait_for_client_errors(&client, "screen 2\n", STARTUP_MS), std::string::npos) << get_client_errors(&client);
-    std::string errors = get_client_errors(&client);
+    start_client(&client, {ADDRESS});
+    ASSERT_NE(wait_for_errors(&client, "screen 2\n", STARTUP_MS), std::string::npos) << get_server_errors(&client);
+    std::string errors = get_server_errors(&client);
     size_t entry = errors.find("screen 0\n"), loading = errors.find("screen 1\n"), team = errors.find("screen 2\n");
     EXPECT_TRUE(entry < loading && loading < team) << errors;
-    signal_client(&client, SIGTERM);
-    EXPECT_EQ(wait_for_client_exit(&client, STARTUP_MS), 0);
+    signal_server(&client, SIGTERM);
+    EXPECT_EQ(wait_for_server_exit(&client, STARTUP_MS), 0);
     EXPECT_TRUE(wait_for_fake_server(&server, [](FakeGameServer& s) { return s.disconnects == 1 && s.connected == 0; },
                                      10000))
         << "the client says goodbye";
-    EXPECT_FALSE(has_sanitizer_report(get_client_errors(&client))) << get_client_errors(&client);
-    std::string config = read_client_file(folder, "config.ini");
+    EXPECT_FALSE(has_sanitizer_report(get_server_errors(&client))) << get_server_errors(&client);
+    std::string config = read_server_file(&client, "config.ini");
     EXPECT_NE(config.find("name                           = Tester\n"), std::string::npos) << config;
     EXPECT_NE(config.find("mouse_sensitivity              = 5.000000\n"), std::string::npos) << config;
 }
@@ -110,15 +117,15 @@ TEST_F(ClientE2E, ARefusalIsShownAndTheClientWaitsToBeClosed)
 {
     serve({}, 98);
     ClientProcess client;
-    ASSERT_EQ(start_client_process(&client, folder, {ADDRESS}, TRACE), 0);
+    start_client(&client, {ADDRESS});
     std::string box = get_language_string(74);
     box += ": ";
     box += get_language_string(98);
-    ASSERT_NE(wait_for_client_errors(&client, box, STARTUP_MS), std::string::npos) << get_client_errors(&client);
-    EXPECT_EQ(wait_for_client_exit(&client, 1500), -1) << "the loading screen stays";
-    signal_client(&client, SIGTERM);
-    EXPECT_EQ(wait_for_client_exit(&client, STARTUP_MS), 0);
-    EXPECT_FALSE(has_sanitizer_report(get_client_errors(&client)));
+    ASSERT_NE(wait_for_errors(&client, box, STARTUP_MS), std::string::npos) << get_server_errors(&client);
+    EXPECT_EQ(wait_for_server_exit(&client, 1500), -1) << "the loading screen stays";
+    signal_server(&client, SIGTERM);
+    EXPECT_EQ(wait_for_server_exit(&client, STARTUP_MS), 0);
+    EXPECT_FALSE(has_sanitizer_report(get_server_errors(&client)));
 }
 
 std::vector<Packet> with_state(std::vector<Packet> packets, uint8_t receiver = 0)
@@ -148,7 +155,7 @@ TEST_F(ClientE2E, AHostileServerEndsTheClientWithAMessage)
         serve(c.script);
         ClientProcess client;
         EXPECT_EQ(run_to_exit(&client, {ADDRESS}), 1) << c.what;
-        std::string errors = get_client_errors(&client);
+        std::string errors = get_server_errors(&client);
         EXPECT_NE(errors.find(fatal_text(c.text)), std::string::npos) << c.what << "\n" << errors;
         EXPECT_FALSE(has_sanitizer_report(errors)) << c.what << "\n" << errors;
     }
@@ -162,10 +169,10 @@ TEST_F(ClientE2E, AChunkBeforeAnyMapStartIsDropped)
         script.push_back(p);
     serve(script);
     ClientProcess client;
-    ASSERT_EQ(start_client_process(&client, folder, {ADDRESS}, TRACE), 0);
-    EXPECT_NE(wait_for_client_errors(&client, "screen 2\n", STARTUP_MS), std::string::npos) << get_client_errors(&client);
-    signal_client(&client, SIGTERM);
-    EXPECT_EQ(wait_for_client_exit(&client, STARTUP_MS), 0);
+    start_client(&client, {ADDRESS});
+    EXPECT_NE(wait_for_errors(&client, "screen 2\n", STARTUP_MS), std::string::npos) << get_server_errors(&client);
+    signal_server(&client, SIGTERM);
+    EXPECT_EQ(wait_for_server_exit(&client, STARTUP_MS), 0);
 }
 
 } // namespace

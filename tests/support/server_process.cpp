@@ -104,7 +104,8 @@ static void read_server_streams(ServerProcess* server)
     }
 }
 
-int start_server_process(ServerProcess* server, bool use_terminal, const char* program)
+int start_server_process(ServerProcess* server, bool use_terminal, const char* program,
+                         const std::vector<std::string>& args)
 {
     int input[2] = {-1, -1}, output[2] = {-1, -1}, errors[2];
     int master = -1;
@@ -121,6 +122,10 @@ int start_server_process(ServerProcess* server, bool use_terminal, const char* p
         return 1;
     }
     std::string path = server->folder + "/" + program;
+    std::vector<char*> argv{path.data()};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid < 0)
         return 1;
@@ -138,7 +143,7 @@ int start_server_process(ServerProcess* server, bool use_terminal, const char* p
         dup2(errors[1], 2);
         if (chdir(server->folder.c_str()) != 0)
             _exit(127);
-        execl(path.c_str(), path.c_str(), (char*)nullptr);
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     server->pid = pid;
@@ -169,11 +174,12 @@ std::string get_server_errors(ServerProcess* server)
     return server->errors;
 }
 
-size_t wait_for_output(ServerProcess* server, const std::string& text, int timeout_ms, size_t from)
+static size_t wait_for_text(ServerProcess* server, std::string (*get)(ServerProcess*), const std::string& text,
+                            int timeout_ms, size_t from)
 {
     ProcessClock::time_point end = ProcessClock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        size_t at = get_server_output(server).find(text, from);
+        size_t at = get(server).find(text, from);
         if (at != std::string::npos)
             return at;
         if (ProcessClock::now() >= end)
@@ -181,10 +187,20 @@ size_t wait_for_output(ServerProcess* server, const std::string& text, int timeo
         if (server->exit_status >= 0 || wait_for_server_exit(server, 0) >= 0) {
             // Output written just before the exit may still be on its way.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            return get_server_output(server).find(text, from);
+            return get(server).find(text, from);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+size_t wait_for_output(ServerProcess* server, const std::string& text, int timeout_ms, size_t from)
+{
+    return wait_for_text(server, get_server_output, text, timeout_ms, from);
+}
+
+size_t wait_for_errors(ServerProcess* server, const std::string& text, int timeout_ms, size_t from)
+{
+    return wait_for_text(server, get_server_errors, text, timeout_ms, from);
 }
 
 void send_server_input(ServerProcess* server, const std::string& bytes)

@@ -37,14 +37,18 @@ void write_server_file(ServerProcess* server, const std::string& name, const std
 std::string read_server_file(ServerProcess* server, const std::string& name);
 bool server_file_exists(ServerProcess* server, const std::string& name);
 
-// Starts the fixture's program with the fixture as working folder. With
-// use_terminal, standard input and output are a new pseudo-terminal. 0, or 1.
-int start_server_process(ServerProcess* server, bool use_terminal = false, const char* program = "server");
+// Starts the fixture's program with the fixture as working folder and args
+// after its name. With use_terminal, standard input and output are a new
+// pseudo-terminal. 0, or 1.
+int start_server_process(ServerProcess* server, bool use_terminal = false, const char* program = "server",
+                         const std::vector<std::string>& args = {});
 
 // Position of text in the output at or after from, waiting up to
 // timeout_ms; std::string::npos at the time-out or once the program ended
 // without printing it.
 size_t wait_for_output(ServerProcess* server, const std::string& text, int timeout_ms, size_t from = 0);
+// The same for standard error.
+size_t wait_for_errors(ServerProcess* server, const std::string& text, int timeout_ms, size_t from = 0);
 std::string get_server_output(ServerProcess* server);
 std::string get_server_errors(ServerProcess* server);
 

@@ -79,7 +79,7 @@ protected:
     void SetUp() override
     {
         enter_folder(true);
-        snprintf(program_path, sizeof program_path, "%s/client", folder.c_str());
+        snprintf(program_folder, sizeof program_folder, "%s", folder.c_str());
     }
 };
 
