@@ -135,8 +135,11 @@ int client_main(int argc, char** argv)
     const char* argument = get_client_argument(argc, argv);
     if (get_program_folder(program_folder, sizeof program_folder) != 0)
         return -1;
-    if (init_client(argument) < 0)
+    if (init_client(argument) < 0) {
+        // A connection made before the failure is closed in order.
+        deinit_client();
         return -1;
+    }
 
     set_window_proc(window_proc);
     const ClientConfig& config = client_config;

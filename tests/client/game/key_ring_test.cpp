@@ -7,22 +7,23 @@
 
 namespace {
 
-void press(int scan, int extended = 0)
+void send_key(int message, int scan, int extended)
 {
     WindowEvent e = {};
-    e.message = WINDOW_KEY_DOWN;
+    e.message = message;
     e.scan_code = scan;
     e.extended = extended;
     window_proc(e);
 }
 
+void press(int scan, int extended = 0)
+{
+    send_key(WINDOW_KEY_DOWN, scan, extended);
+}
+
 void release(int scan, int extended = 0)
 {
-    WindowEvent e = {};
-    e.message = WINDOW_KEY_UP;
-    e.scan_code = scan;
-    e.extended = extended;
-    window_proc(e);
+    send_key(WINDOW_KEY_UP, scan, extended);
 }
 
 void type(int character)

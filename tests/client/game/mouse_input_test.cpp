@@ -1,34 +1,20 @@
 #include "client/game/client_main.h"
 #include "client/game/client_state.h"
 #include "client/game/input_devices.h"
-#include "engine/platform/keyboard.h"
-#include "engine/platform/mouse.h"
-#include "engine/platform/window.h"
-
-#include <SDL.h>
-#include <gtest/gtest.h>
+#include "tests/engine/platform/platform_fixture.h"
 
 namespace {
 
-class MouseInputTest : public ::testing::Test {
+// The platform's headless window, with the client's window procedure.
+class MouseInputTest : public PlatformTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(create_main_window(320, 240, 1), 1) << SDL_GetError();
-        ASSERT_EQ(initdirectinput(), 1);
-        ASSERT_EQ(init_keyboard(), 1);
-        ASSERT_EQ(init_mouse(), 1);
+        PlatformTest::SetUp();
         set_window_proc(window_proc);
-        dispatch_messages();
         app_active = 1;
         set_input_active(1);
         read_mouse();
-    }
-
-    void TearDown() override
-    {
-        set_window_proc(nullptr);
-        release_devices();
     }
 
     static void push_motion(int dx, int dy)
@@ -55,14 +41,6 @@ protected:
         e.type = SDL_MOUSEWHEEL;
         e.wheel.y = notches;
         e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-        SDL_PushEvent(&e);
-    }
-
-    static void push_focus(Uint8 which)
-    {
-        SDL_Event e = {};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = which;
         SDL_PushEvent(&e);
     }
 
@@ -98,10 +76,10 @@ TEST_F(MouseInputTest, AnApplicationSwitchForgetsHeldButtonsOnce)
 {
     push_button(SDL_BUTTON_LEFT, true);
     ASSERT_EQ(read().buttons, 1u);
-    push_focus(SDL_WINDOWEVENT_FOCUS_LOST);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
     EXPECT_EQ(read().buttons, 0u);
     EXPECT_EQ(app_active, 0);
-    push_focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
     EXPECT_EQ(read().buttons, 0u) << "the button is still held, but forgotten";
     EXPECT_EQ(app_active, 1);
     EXPECT_EQ(read().buttons, 0u);
@@ -111,7 +89,7 @@ TEST_F(MouseInputTest, AnApplicationSwitchForgetsHeldButtonsOnce)
 
 TEST_F(MouseInputTest, AClickIntoTheInactiveWindowTakesTheInputBack)
 {
-    push_focus(SDL_WINDOWEVENT_FOCUS_LOST);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
     read();
     ASSERT_EQ(app_active, 0);
     push_motion(4, 4);
