@@ -11,10 +11,6 @@ uint16_t fog_color[4];
 uint32_t sprite_tint = 0x7F7F7F;
 int32_t render_step = 1;
 
-const BodyPartSize BODY_PART_SIZES[BODY_PART_COUNT] = {
-    {6, 6, 6}, {8, 4, 9}, {8, 4, 6}, {8, 12, 4}, {3, 3, 12}, {3, 4, 7},
-};
-
 int32_t init_voxel_engine()
 {
     return 0;
@@ -46,7 +42,7 @@ void draw_sprite(const Sprite*, int32_t, const float*)
 {
 }
 
-void rotate_axes(Sprite*, float, float, float)
+void rotate_axes(float*, float*, float*, float, float, float)
 {
 }
 

@@ -111,8 +111,8 @@ void load_models()
     for (int part = 0; part < BODY_PART_COUNT; part++)
         for (int team = 0; team < 2; team++) {
             const Kv6Model* m = model_table[FIRST_BODY_PART[team] + part];
-            const BodyPartSize& expected = BODY_PART_SIZES[part];
-            if (m->size_x != expected.x || m->size_y != expected.y || m->size_z != expected.z)
+            const BodyPartSize& expected = body_part_sizes[part];
+            if (m->size_x != expected.size_x || m->size_y != expected.size_y || m->size_z != expected.size_z)
                 fatal_exit(get_language_string(36));
         }
 }

@@ -96,7 +96,7 @@ void draw_weapon_select()
         gun.axis_x[0] = -0.0005f;
         gun.axis_y[2] = 0.0005f;
         gun.axis_z[1] = 0.0005f;
-        rotate_axes(&gun, (float)game_time, 0, 0);
+        rotate_axes(gun.axis_x, gun.axis_y, gun.axis_z, (float)game_time, 0, 0);
         const struct {
             float x;
             int32_t model;

@@ -10,7 +10,7 @@ namespace {
 
 // TEMPORARY: the body-part sizes the client checks, until the run folder
 // carries generated models.
-const int32_t STAND_IN_BODY_SIZES[6][3] = {{6, 6, 6}, {8, 4, 9}, {8, 4, 6}, {8, 12, 4}, {3, 3, 12}, {3, 4, 7}};
+const int32_t STAND_IN_BODY_SIZES[6][3] = {{6, 6, 6}, {8, 4, 8}, {8, 6, 6}, {10, 11, 3}, {3, 3, 12}, {3, 6, 7}};
 
 } // namespace
 

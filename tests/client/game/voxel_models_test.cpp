@@ -71,9 +71,9 @@ protected:
     {
         FolderTest::SetUp();
         for (int i = 0; i < 6; i++) {
-            sizes[i][0] = BODY_PART_SIZES[i].x;
-            sizes[i][1] = BODY_PART_SIZES[i].y;
-            sizes[i][2] = BODY_PART_SIZES[i].z;
+            sizes[i][0] = body_part_sizes[i].size_x;
+            sizes[i][1] = body_part_sizes[i].size_y;
+            sizes[i][2] = body_part_sizes[i].size_z;
         }
         write_kv6_models(folder, sizes);
         ASSERT_EQ(symlink((std::string(KMR_BIN_DIR) + "/languages").c_str(), "languages"), 0);
