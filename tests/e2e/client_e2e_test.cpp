@@ -7,53 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "shared/language.h"
 #include "shared/net_host.h"
-#include "tests/support/client_folder.h"
+#include "tests/e2e/client_e2e_helpers.h"
 #include "tests/support/fake_game_server.h"
-#include "tests/support/server_process.h"
 
 namespace {
-
-constexpr int STARTUP_MS = 60000;
-const std::string ADDRESS = "xyz://16777343/"; // 127.0.0.1
-
-// The client program, run as a person runs it.
-using ClientProcess = ServerProcess;
-
-std::string fatal_text(int n)
-{
-    return std::string("ERROR: ") + get_language_string(n);
-}
-
-bool has_sanitizer_report(const std::string& errors)
-{
-    return errors.find("Sanitizer") != std::string::npos || errors.find("runtime error") != std::string::npos;
-}
 
 class ClientE2E : public ::testing::Test {
 protected:
     FakeGameServer server;
 
-    void SetUp() override
-    {
-        load_test_language();
-        setenv("KMR_TRACE_SCREENS", "1", 1); // the client says which screen it shows
-    }
+    void SetUp() override { prepare_client_e2e(); }
     void TearDown() override
     {
         stop_fake_server(&server);
         free_language();
-    }
-
-    // A client in a fresh folder with the run folder's data and a first
-    // settings file.
-    void start_client(ClientProcess* client, const std::vector<std::string>& args)
-    {
-        ASSERT_EQ(make_server_folder(client, "client"), 0);
-        ASSERT_EQ(link_client_data(client->folder), 0);
-        write_server_file(client, "config.ini", "[client]\nwindowed = 1\nxres = 640\nyres = 480\nname = Tester\n");
-        ASSERT_EQ(start_server_process(client, false, "client", args), 0);
     }
 
     void serve(const std::vector<Packet>& script, uint32_t refuse_with = 0)
@@ -69,7 +37,7 @@ protected:
     int run_to_exit(ClientProcess* client, const std::vector<std::string>& args)
     {
         start_client(client, args);
-        return wait_for_server_exit(client, STARTUP_MS);
+        return wait_for_server_exit(client, CLIENT_E2E_MS);
     }
 };
 
@@ -98,12 +66,10 @@ TEST_F(ClientE2E, FromTheFirstScreenToTeamSelectionAndAClosingSignal)
     serve(make_join_script(0));
     ClientProcess client;
     start_client(&client, {ADDRESS});
-    ASSERT_NE(wait_for_errors(&client, "screen 2\n", STARTUP_MS), std::string::npos) << get_server_errors(&client);
-    std::string errors = get_server_errors(&client);
-    size_t entry = errors.find("screen 0\n"), loading = errors.find("screen 1\n"), team = errors.find("screen 2\n");
-    EXPECT_TRUE(entry < loading && loading < team) << errors;
+    ASSERT_NE(wait_for_errors(&client, "screen 2\n", CLIENT_E2E_MS), std::string::npos) << get_server_errors(&client);
+    EXPECT_EQ(get_screen_path(&client), "0 1 2");
     signal_server(&client, SIGTERM);
-    EXPECT_EQ(wait_for_server_exit(&client, STARTUP_MS), 0);
+    EXPECT_EQ(wait_for_server_exit(&client, CLIENT_E2E_MS), 0);
     EXPECT_TRUE(wait_for_fake_server(&server, [](FakeGameServer& s) { return s.disconnects == 1 && s.connected == 0; },
                                      10000))
         << "the client says goodbye";
@@ -118,13 +84,11 @@ TEST_F(ClientE2E, ARefusalIsShownAndTheClientWaitsToBeClosed)
     serve({}, 98);
     ClientProcess client;
     start_client(&client, {ADDRESS});
-    std::string box = get_language_string(74);
-    box += ": ";
-    box += get_language_string(98);
-    ASSERT_NE(wait_for_errors(&client, box, STARTUP_MS), std::string::npos) << get_server_errors(&client);
+    std::string box = language_text(74) + ": " + language_text(98);
+    ASSERT_NE(wait_for_errors(&client, box, CLIENT_E2E_MS), std::string::npos) << get_server_errors(&client);
     EXPECT_EQ(wait_for_server_exit(&client, 1500), -1) << "the loading screen stays";
     signal_server(&client, SIGTERM);
-    EXPECT_EQ(wait_for_server_exit(&client, STARTUP_MS), 0);
+    EXPECT_EQ(wait_for_server_exit(&client, CLIENT_E2E_MS), 0);
     EXPECT_FALSE(has_sanitizer_report(get_server_errors(&client)));
 }
 
@@ -170,9 +134,9 @@ TEST_F(ClientE2E, AChunkBeforeAnyMapStartIsDropped)
     serve(script);
     ClientProcess client;
     start_client(&client, {ADDRESS});
-    EXPECT_NE(wait_for_errors(&client, "screen 2\n", STARTUP_MS), std::string::npos) << get_server_errors(&client);
+    EXPECT_NE(wait_for_errors(&client, "screen 2\n", CLIENT_E2E_MS), std::string::npos) << get_server_errors(&client);
     signal_server(&client, SIGTERM);
-    EXPECT_EQ(wait_for_server_exit(&client, STARTUP_MS), 0);
+    EXPECT_EQ(wait_for_server_exit(&client, CLIENT_E2E_MS), 0);
 }
 
 } // namespace
