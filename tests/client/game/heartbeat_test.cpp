@@ -1,11 +1,12 @@
 #include "client/game/client_state.h"
 #include "client/game/heartbeat.h"
 #include "shared/clock.h"
-#include "tests/support/fake_http_service.h"
+#include "tests/support/fake_lookup.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -23,23 +24,38 @@ bool wait_until_idle(int timeout_ms)
     return true;
 }
 
+std::string make_reply(int status, const std::string& body)
+{
+    return "HTTP/1.0 " + std::to_string(status) + " Test\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+}
+
 class HeartbeatTest : public ::testing::Test {
 protected:
-    FakeHttpService service;
+    std::unique_ptr<FakeLookup> service;
 
-    void SetUp() override
-    {
-        init_heartbeat();
-        ASSERT_EQ(start_fake_http_service(&service), 0);
-        set_heartbeat_url(get_fake_http_url(&service).c_str());
-    }
+    void SetUp() override { init_heartbeat(); }
     void TearDown() override
     {
-        set_fake_http_hang(&service, false);
+        service.reset();
         EXPECT_TRUE(wait_until_idle(30000));
-        stop_fake_http_service(&service);
         end_heartbeat();
     }
+
+    // A service on loopback that answers every request with reply, then
+    // keeps the connection silent for silent_ms; the heartbeat asks it.
+    void serve(const std::string& reply, int silent_ms = 0)
+    {
+        service = std::make_unique<FakeLookup>();
+        if (!reply.empty())
+            service->reply.push_back({0, reply});
+        service->silent_ms = silent_ms;
+        ASSERT_EQ(start_fake_lookup(service.get()), 0);
+        set_heartbeat_url(get_url().c_str());
+    }
+
+    std::string get_url() const { return "http://127.0.0.1:" + std::to_string(service->port) + "/heartbeat"; }
+    size_t count_requests() { return get_lookup_requests(service.get()).size(); }
 
     // What one heartbeat wrote on standard error.
     std::string run_one()
@@ -53,37 +69,42 @@ protected:
 
 TEST_F(HeartbeatTest, RepliesAndWhatTheyReport)
 {
-    std::string url = get_fake_http_url(&service);
     struct Case {
         int status;
         std::string body;
-        std::string said;
+        std::string said; // "+URL" stands for the request's URL and a newline
     } cases[] = {
         {200, "{\"status\":\"ok\"}", ""},
         {200, "{\"status\":1}", "error: no 'status' in heartbeat return\n"},
         {200, "[\"status\"]", "error: no 'status' in heartbeat return\n"},
         {200, "{}", "error: no 'status' in heartbeat return\n"},
-        {404, "{\"status\":\"ok\"}", "error: server responded with code 404\nerror: no response from the url request: " + url + "\n"},
+        {404, "{\"status\":\"ok\"}", "error: server responded with code 404\nerror: no response from the url request: +URL"},
         {200, "not json", "error: on line 1: "},
     };
     for (const Case& c : cases) {
-        set_fake_http_reply(&service, c.status, c.body);
+        serve(make_reply(c.status, c.body));
+        std::string expected = c.said;
+        size_t url = expected.find("+URL");
+        if (url != std::string::npos)
+            expected.replace(url, 4, get_url() + "\n");
         std::string said = run_one();
-        if (c.said.empty())
+        if (expected.empty())
             EXPECT_EQ(said, "") << c.body;
         else
-            EXPECT_EQ(said.substr(0, c.said.size()), c.said) << c.body;
+            EXPECT_EQ(said.substr(0, expected.size()), expected) << c.body;
+        std::vector<std::string> requests = get_lookup_requests(service.get());
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].rfind("GET /heartbeat ", 0), 0u) << requests[0];
     }
-    EXPECT_EQ(service.last_path, "/heartbeat");
 }
 
 TEST_F(HeartbeatTest, TheReplyMayNearlyFillTheBuffer)
 {
     std::string fits = "{\"status\":\"" + std::string(1048574 - 13, 'x') + "\"}";
     ASSERT_EQ(fits.size(), 1048574u);
-    set_fake_http_reply(&service, 200, fits);
+    serve(make_reply(200, fits));
     EXPECT_EQ(run_one(), "");
-    set_fake_http_reply(&service, 200, fits + " ");
+    serve(make_reply(200, fits + " "));
     std::string said = run_one();
     EXPECT_EQ(said.rfind("error: too small buffer\nerror: unable to request data from ", 0), 0u) << said;
     EXPECT_NE(said.find("error: no response from the url request"), std::string::npos);
@@ -91,28 +112,29 @@ TEST_F(HeartbeatTest, TheReplyMayNearlyFillTheBuffer)
 
 TEST_F(HeartbeatTest, OnceAMinuteFromTheFirstChance)
 {
+    serve(make_reply(200, "{\"status\":\"ok\"}"));
     client_state.next_heartbeat = 0;
     game_time = 0.5;
     schedule_heartbeat();
     EXPECT_EQ(client_state.next_heartbeat, 60);
     ASSERT_TRUE(wait_until_idle(30000));
-    EXPECT_EQ(get_fake_http_requests(&service), 1);
+    EXPECT_EQ(count_requests(), 1u);
     for (double t : {1.0, 30.0, 60.0}) {
         game_time = t;
         schedule_heartbeat();
     }
     ASSERT_TRUE(wait_until_idle(30000));
-    EXPECT_EQ(get_fake_http_requests(&service), 1);
+    EXPECT_EQ(count_requests(), 1u);
     game_time = 60.01;
     schedule_heartbeat();
     EXPECT_EQ(client_state.next_heartbeat, 120);
     ASSERT_TRUE(wait_until_idle(30000));
-    EXPECT_EQ(get_fake_http_requests(&service), 2);
+    EXPECT_EQ(count_requests(), 2u);
 }
 
 TEST_F(HeartbeatTest, AHungServiceHoldsOneRequestAndTimesOut)
 {
-    set_fake_http_hang(&service, true);
+    serve("", 60000);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(start_heartbeat());
     auto started = Clock::now();
@@ -127,7 +149,7 @@ TEST_F(HeartbeatTest, AHungServiceHoldsOneRequestAndTimesOut)
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_GE(seconds, HEARTBEAT_TIMEOUT_SECONDS - 1.0);
     EXPECT_NE(said.find("error: unable to request data from"), std::string::npos) << said;
-    EXPECT_EQ(service.most_open, 1);
+    EXPECT_EQ(count_requests(), 1u);
 }
 
 } // namespace
