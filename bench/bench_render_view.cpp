@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,6 +57,7 @@ std::vector<Pose> make_camera_path(int32_t per_segment)
 
 struct Figures {
     double median, worst;
+    double segment_median[5];
 };
 
 Figures time_path(const std::vector<Pose>& path, int32_t w, int32_t h, int32_t threads)
@@ -65,16 +67,22 @@ Figures time_path(const std::vector<Pose>& path, int32_t w, int32_t h, int32_t t
     set_render_threads(threads);
     aim_camera(path[0], w, h);
     render_view();  // warm the buffers
-    std::vector<double> ms;
-    for (const Pose& p : path) {
-        aim_camera(p, w, h);
+    std::vector<double> ms, by_segment[5];
+    for (size_t i = 0; i < path.size(); i++) {
+        aim_camera(path[i], w, h);
         auto t0 = std::chrono::steady_clock::now();
         render_view();
         auto t1 = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        by_segment[i % 5].push_back(ms.back());
     }
     std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
+    Figures f{ms[ms.size() / 2], ms.back(), {}};
+    for (int k = 0; k < 5; k++) {
+        std::sort(by_segment[k].begin(), by_segment[k].end());
+        f.segment_median[k] = by_segment[k][by_segment[k].size() / 2];
+    }
+    return f;
 }
 
 }  // namespace
@@ -92,7 +100,8 @@ int main(int argc, char** argv)
     const int32_t thread_counts[] = {0, 1, 2, 4, 8};
     printf("render_view over %zu frames of a camera path (%u cores)\n", path.size(),
            std::max(1u, std::thread::hardware_concurrency()));
-    printf("%-10s %-8s %10s %10s\n", "frame", "threads", "median ms", "worst ms");
+    printf("%-10s %-8s %10s %10s   medians of: eye level, along ground, down, up, high above\n", "frame",
+           "threads", "median ms", "worst ms");
     for (const auto& size : sizes)
         for (int32_t threads : thread_counts) {
             if ((only_threads >= 0 && threads != only_threads) || (only_width >= 0 && size[0] != only_width))
@@ -100,8 +109,9 @@ int main(int argc, char** argv)
             Figures f = time_path(path, size[0], size[1], threads);
             char label[16];
             snprintf(label, sizeof label, "%dx%d", size[0], size[1]);
-            printf("%-10s %-8s %10.2f %10.2f\n", label, threads ? std::to_string(threads).c_str() : "all", f.median,
-                   f.worst);
+            printf("%-10s %-8s %10.2f %10.2f   %6.2f %6.2f %6.2f %6.2f %6.2f\n", label,
+                   threads ? std::to_string(threads).c_str() : "all", f.median, f.worst, f.segment_median[0],
+                   f.segment_median[1], f.segment_median[2], f.segment_median[3], f.segment_median[4]);
             fflush(stdout);
         }
     free_zbuffer();

@@ -72,7 +72,10 @@ struct RowSectors {
 ViewSetup view_setup;
 SampleArray<uint32_t> sample_colors;
 SampleArray<float> sample_depths;
-std::vector<double> right_factor, left_factor;
+std::vector<double> right_inverse, left_inverse;
+std::vector<int32_t> line_groups;  // sector, first line, count
+
+constexpr int32_t LINE_GROUP = 64;
 std::vector<RowSectors> row_sectors;
 
 void fill_fog(const FrameTarget& f)
@@ -113,68 +116,88 @@ void find_row_sectors(const FrameTarget& f)
     }
 }
 
-inline void copy_sample(const ViewLine& line, int32_t major, const uint32_t* colors, const float* depths,
-                        uint32_t fog, uint32_t* pixel, float* depth, bool prefetch)
-{
-    if (line.count <= 0) {
-        *pixel = fog;
-        *depth = INFINITY;
-        return;
-    }
-    size_t slot = line.offset + (size_t)std::clamp(major - line.p_lo, 0, line.count - 1);
-    *pixel = colors[slot];
-    *depth = depths[slot];
-    if (prefetch) {
-        // Rows 16 further down take the next samples of about the same lines.
-        __builtin_prefetch(colors + slot + 16);
-        __builtin_prefetch(depths + slot + 16);
-    }
-}
-
-// Fills rows y0 .. y1 - 1: each pixel takes the sample of the nearest line
-// of its sector at its own column (left and right sectors) or row (top and
-// bottom sectors).
-void fill_rows(const FrameTarget& f, int32_t y0, int32_t y1)
+// Fills the pixels whose nearest line is one of lines first .. first +
+// count - 1 of a sector, right after they were drawn, while their samples
+// are still in the cache. Along the lines' major axis p (rows for the top
+// and bottom sectors, columns for the others), the pixel at minor
+// coordinate q takes line round(edge coordinate of the line from V through
+// it), an affine function of q for a fixed p that grows by at least 1 per
+// pixel. So line j owns the pixels from ceil(b(j)) up to ceil(b(j + 1)) - 1,
+// b(j) being where that function passes j - 1/2; every group computes each
+// b the same way, so every pixel of the frame is written exactly once.
+void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int32_t count)
 {
     const ViewSetup& s = view_setup;
+    const ViewLine* lines = s.lines.data() + s.sector_first[sector];
     const uint32_t* colors = sample_colors.data();
     const float* depths = sample_depths.data();
     const uint32_t fog = get_fog_rgb();
-    const int32_t w = f.width, h = f.height;
-    const double vx = s.vx, vy = s.vy;
-    const ViewLine* left = s.lines.data() + s.sector_first[SECTOR_LEFT];
-    const ViewLine* right = s.lines.data() + s.sector_first[SECTOR_RIGHT];
-    for (int32_t y = y0; y < y1; y++) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)y * f.pitch);
-        float* depth = f.depth + (size_t)y * w;
-        const RowSectors& r = row_sectors[(size_t)y];
-        const double dy = y - vy;
-        const bool prefetch = ((y - y0) & 15) == 0;
-        int32_t x = 0;
-        for (const int32_t end = r.left_to + 1; x < end; x++) {
-            int32_t j = std::clamp(floor_to_int(vy + dy * left_factor[(size_t)x] + 0.5), 0, h - 1);
-            copy_sample(left[j], x, colors, depths, fog, &row[x], &depth[x], false);
+    const int32_t w = f.width, h = f.height, last = first + count - 1;
+    const bool middle = sector == SECTOR_TOP || sector == SECTOR_BOTTOM;
+    const bool open_below = first == 0, open_above = last == s.sector_lines[sector] - 1;
+    const double v_minor = middle ? s.vx : s.vy;
+    // Per line: the slot of major coordinate 0 and its sample range.
+    struct GroupLine {
+        ptrdiff_t base;
+        int32_t p_lo, p_hi;
+    } group[LINE_GROUP];
+    int32_t p_lo = INT32_MAX, p_hi = INT32_MIN;
+    for (int32_t i = 0; i < count; i++) {
+        const ViewLine& line = lines[first + i];
+        group[i] = {(ptrdiff_t)line.offset - line.p_lo, line.p_lo, line.p_lo + line.count - 1};
+        if (line.count > 0) {
+            p_lo = std::min(p_lo, line.p_lo);
+            p_hi = std::max(p_hi, line.p_lo + line.count - 1);
         }
-        if (x < r.right_from) {
-            const ViewLine* first = s.lines.data() + s.sector_first[r.middle];
-            if (s.sector_lines[r.middle] <= 0) {
-                for (; x < r.right_from; x++) {
-                    row[x] = fog;
-                    depth[x] = INFINITY;
-                }
-            } else {
-                // The edge position grows by 1 / inverse_reach per pixel.
-                const double step = 1.0 / r.inverse_reach;
-                double at = vx + (x - vx) * step + 0.5;
-                for (; x < r.right_from; x++, at += step) {
-                    int32_t j = std::clamp(floor_to_int(at), 0, w - 1);
-                    copy_sample(first[j], y, colors, depths, fog, &row[x], &depth[x], prefetch);
-                }
+    }
+    const double* inverses = middle ? nullptr : sector == SECTOR_RIGHT ? right_inverse.data() : left_inverse.data();
+    p_lo = std::max(p_lo, 0);
+    p_hi = std::min(p_hi, (middle ? h : w) - 1);
+    for (int32_t p = p_lo; p <= p_hi; p++) {
+        int32_t q_lo = 0, q_hi = h - 1;
+        double inverse;
+        if (middle) {
+            const RowSectors& r = row_sectors[(size_t)p];
+            if (r.middle != sector)
+                continue;
+            q_lo = r.left_to + 1;
+            q_hi = r.right_from - 1;
+            inverse = r.inverse_reach;
+        } else {
+            inverse = inverses[p];
+            if (!(inverse > 0.0))
+                continue;
+        }
+        // The pixels this group owns, then each one's line (clamped to the
+        // group at the ends, where rounding may differ by one line).
+        const double offset = v_minor - v_minor * inverse;
+        const int32_t q0 = std::max(open_below ? INT32_MIN : ceil_to_int(offset + (first - 0.5) * inverse), q_lo);
+        const int32_t q1 = std::min(open_above ? INT32_MAX : ceil_to_int(offset + (last + 0.5) * inverse) - 1, q_hi);
+        if (q0 > q1)
+            continue;
+        const double reach = 1.0 / inverse;
+        double at = v_minor + (q0 - v_minor) * reach + 0.5 - first;
+        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)p * f.pitch);
+        float* row_depth = f.depth + (size_t)p * w;
+        for (int32_t q = q0; q <= q1; q++, at += reach) {
+            const GroupLine& g = group[std::clamp(floor_to_int(at), 0, count - 1)];
+            uint32_t pixel = fog;
+            float depth = INFINITY;
+            if (g.p_hi >= g.p_lo) {
+                ptrdiff_t slot = g.base + std::clamp(p, g.p_lo, g.p_hi);
+                pixel = colors[slot];
+                depth = depths[slot];
             }
-        }
-        for (; x < w; x++) {
-            int32_t j = std::clamp(floor_to_int(vy + dy * right_factor[(size_t)x] + 0.5), 0, h - 1);
-            copy_sample(right[j], x, colors, depths, fog, &row[x], &depth[x], false);
+            if (middle) {
+                row[q] = pixel;
+                row_depth[q] = depth;
+                continue;
+            }
+            const RowSectors& r = row_sectors[(size_t)q];
+            if (sector == SECTOR_RIGHT ? p < r.right_from : p > r.left_to)
+                continue;
+            reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)q * f.pitch)[p] = pixel;
+            f.depth[(size_t)q * w + p] = depth;
         }
     }
 }
@@ -201,8 +224,13 @@ void render_view()
     }
     try {
         build_view_setup(&view_setup, f.width, f.height);
-        right_factor.assign((size_t)f.width, 0.0);
-        left_factor.assign((size_t)f.width, 0.0);
+        right_inverse.assign((size_t)f.width, 0.0);
+        left_inverse.assign((size_t)f.width, 0.0);
+        line_groups.clear();
+        for (int32_t sector = 0; sector < SECTOR_COUNT; sector++)
+            for (int32_t j = 0; j < view_setup.sector_lines[sector]; j += LINE_GROUP)
+                line_groups.insert(line_groups.end(),
+                                   {sector, j, std::min(LINE_GROUP, view_setup.sector_lines[sector] - j)});
         row_sectors.resize((size_t)f.height);
     } catch (const std::bad_alloc&) {
         fill_fog(f);
@@ -215,20 +243,20 @@ void render_view()
     const double vx = view_setup.vx;
     for (int32_t x = 0; x < f.width; x++) {
         // How far along the line from V through column x the right or left
-        // edge lies.
+        // edge lies, inverted.
         if (x > vx)
-            right_factor[(size_t)x] = (f.width - 1 - vx) / (x - vx);
+            right_inverse[(size_t)x] = (x - vx) / (f.width - 1 - vx);
         else
-            left_factor[(size_t)x] = vx / (vx - x);
+            left_inverse[(size_t)x] = (vx - x) / vx;
     }
     find_row_sectors(f);
 
-    std::atomic<int32_t> map_rows{0}, lines_taken{0};
+    std::atomic<int32_t> map_rows{0}, groups_taken{0};
     std::atomic<int32_t> map_top{63};
-    const int32_t line_count = (int32_t)view_setup.lines.size();
+    const int32_t group_count = (int32_t)line_groups.size() / 3;
     const int32_t workers = reserve_render_workers(choose_thread_count());
     PhaseBarrier barrier(workers);
-    run_on_workers(workers, [&](int32_t index) {
+    run_on_workers(workers, [&](int32_t) {
         // Phase 1: the highest layer of the map, where rays that only rise
         // can end early.
         int32_t top = 63;
@@ -238,14 +266,16 @@ void render_view()
         }
         barrier.wait();
         const int32_t map_top_z = map_top.load();
-        // Phase 2: the lines, neighbours together.
+        // Phase 2: the lines in groups of neighbours, each group then
+        // filling the pixels it owns.
         LineScratch scratch;
-        for (int32_t i; (i = lines_taken.fetch_add(8)) < line_count;)
-            for (int32_t k = i; k < std::min(i + 8, line_count); k++)
+        for (int32_t g; (g = groups_taken.fetch_add(1)) < group_count;) {
+            const int32_t* group = &line_groups[(size_t)g * 3];
+            const int32_t first = view_setup.sector_first[group[0]] + group[1];
+            for (int32_t k = first; k < first + group[2]; k++)
                 render_view_line(view_setup, view_setup.lines[(size_t)k], map_top_z, &scratch,
                                  sample_colors.data(), sample_depths.data());
-        barrier.wait();
-        // Phase 3: the pixels, each worker its own band of rows.
-        fill_rows(f, f.height * index / workers, f.height * (index + 1) / workers);
+            fill_group_pixels(f, group[0], group[1], group[2]);
+        }
     });
 }

@@ -9,8 +9,14 @@
 
 namespace {
 
-// One solid run of a column: z top .. end - 1, with where its colours lie.
+// One solid run of a column, z top .. end - 1, from the column's solidity
+// bits; where its colours lie is looked up only when it is drawn.
 struct ColumnRun {
+    int32_t top, end;
+};
+
+// Where a run's colours lie in its slab.
+struct RunColors {
     int32_t top, end;
     int32_t bottom;     // last z of the coloured top run (top - 1 for none)
     int32_t underside;  // colours just above end, ending at end - 1
@@ -22,32 +28,29 @@ inline uint32_t read_pool(uint32_t word)
     return word < VOXEL_POOL_WORDS ? voxel_pool[word] : 0;
 }
 
-// Walks the slab list of a column; stops early on a damaged list.
-int decode_column_runs(uint32_t column, ColumnRun* runs)
+// Finds the slab of the run that holds z; stops on a damaged list.
+RunColors find_run_colors(uint32_t column, int32_t z)
 {
     uint32_t w = column_table[column];
-    for (int n = 0; n < 64; n++) {
-        if (w >= VOXEL_POOL_WORDS)
-            return n;
+    for (int n = 0; n < 64 && w < VOXEL_POOL_WORDS; n++) {
         const uint8_t* s = reinterpret_cast<const uint8_t*>(&voxel_pool[w]);
         int32_t top = s[1], bottom = s[2];
-        if (s[0] == 0) {
-            runs[n] = ColumnRun{top, 64, bottom, 0, w, 0};
-            return n + 1;
-        }
+        if (s[0] == 0)
+            return RunColors{top, 64, bottom, 0, w, 0};
         uint32_t next = w + s[0];
         if (next >= VOXEL_POOL_WORDS)
-            return n;
+            break;
         int32_t air = reinterpret_cast<const uint8_t*>(&voxel_pool[next])[3];
-        runs[n] = ColumnRun{top, air, bottom, s[0] - (bottom - top + 2), w, next};
+        if (z < air)
+            return RunColors{top, air, bottom, s[0] - (bottom - top + 2), w, next};
         w = next;
     }
-    return 64;
+    return RunColors{0, 0, -1, 0, 0, 0};
 }
 
 // The colour word of voxel z of a run; a hidden voxel shows the colour of
 // the surface above it in its run.
-inline uint32_t get_run_color(const ColumnRun& r, int32_t z)
+inline uint32_t get_run_color(const RunColors& r, int32_t z)
 {
     if (z >= r.top && z <= r.bottom)
         return read_pool(r.slab + 1 + (uint32_t)(z - r.top));
@@ -60,12 +63,47 @@ inline uint32_t get_run_color(const ColumnRun& r, int32_t z)
     return 0;
 }
 
-inline int32_t fog_weight_fast(double t)
+inline int32_t fog_weight_fast(float t)
 {
-    if (t >= VIEW_DISTANCE)
+    if (t >= (float)VIEW_DISTANCE)
         return 256;
-    double r = t * (1.0 / VIEW_DISTANCE);
-    return (int32_t)(256.0 * r * r);
+    return (int32_t)(t * t * (float)(256.0 / (VIEW_DISTANCE * VIEW_DISTANCE)));
+}
+
+// c * (256 - w) + fog * w, two channels at a time.
+inline uint32_t fade(uint32_t c, uint32_t fog, uint32_t w)
+{
+    uint32_t keep = 256 - w;
+    uint32_t rb = ((c & 0xFF00FF) * keep + (fog & 0xFF00FF) * w) >> 8 & 0xFF00FF;
+    uint32_t g = ((c & 0xFF00) * keep + (fog & 0xFF00) * w) >> 8 & 0xFF00;
+    return rb | g;
+}
+
+// In ascending slopes[a .. b]: the first index whose slope is at least
+// value (b + 1 when none), searched from a outwards; so a boundary close to
+// a costs a few steps, one far away a binary search.
+inline int32_t find_first_at_least(const float* slopes, int32_t a, int32_t b, float value)
+{
+    int32_t lo = a, step = 1;
+    while (lo <= b && slopes[lo] < value) {
+        a = lo + 1;
+        lo += step;
+        step *= 2;
+    }
+    return (int32_t)(std::lower_bound(slopes + a, slopes + std::min(lo, b + 1), value) - slopes);
+}
+
+// In ascending slopes[a .. b]: the last index whose slope is at most value
+// (a - 1 when none), searched from b inwards.
+inline int32_t find_last_at_most(const float* slopes, int32_t a, int32_t b, float value)
+{
+    int32_t hi = b, step = 1;
+    while (hi >= a && slopes[hi] > value) {
+        b = hi - 1;
+        hi -= step;
+        step *= 2;
+    }
+    return (int32_t)(std::upper_bound(slopes + std::max(hi, a - 1) + 1, slopes + b + 1, value) - slopes) - 1;
 }
 
 // The walk of one line: samples in ascending slope order (k), written to
@@ -78,56 +116,68 @@ struct LineWalk {
     uint32_t* out_color;
     float* out_depth;
     ptrdiff_t out_step;
-    double pz;
+    float pz;
     uint32_t fog;
+    uint32_t column;
 
-    void draw_samples(const ColumnRun& run, int32_t k0, int32_t k1, double t0, double t1, int32_t side_face)
+    // Samples k0 .. k1 meet a face of constant height: the top (rays going
+    // down) or the underside (rays going up).
+    void draw_flat(int32_t k0, int32_t k1, uint32_t rgb, float height, float t0, float t1)
     {
-        const float* sl = slope;
-        const float* un = unit;
-        const float* inv = inverse;
-        uint32_t* oc = out_color;
-        float* od = out_depth;
         const ptrdiff_t step = out_step;
-        const double z_top = run.top, z_end = run.end, eye = pz;
-        int32_t cached_z = -1, cached_face = -1;
-        uint32_t cached_rgb = 0;
         for (int32_t k = k0; k <= k1; k++) {
-            const double m = sl[k];
-            const double z0 = eye + m * t0;
-            int32_t z, face;
-            double t;
-            if (z0 < z_top && m > 0.0) {
-                z = run.top;
-                face = 4;
-                t = (z_top - eye) * inv[k];
-            } else if (z0 >= z_end && m < 0.0) {
-                z = run.end - 1;
-                face = 5;
-                t = (z_end - eye) * inv[k];
-            } else {
-                z = std::clamp(floor_to_int(z0), run.top, run.end - 1);
-                face = side_face;
-                t = t0;
-            }
-            t = std::clamp(t, t0, t1);
-            if (z != cached_z || face != cached_face) {
-                cached_rgb = shade_voxel_color(get_run_color(run, z), face);
+            float t = std::clamp(height * inverse[k], t0, t1);
+            int32_t w = fog_weight_fast(t);
+            out_color[k * step] = w ? fade(rgb, fog, (uint32_t)w) : rgb;
+            out_depth[k * step] = t * unit[k];
+        }
+    }
+
+    void draw_samples(const ColumnRun& run, int32_t k0, int32_t k1, float t0, float t1, int32_t side_face)
+    {
+        // Heights at the front face rise with k, so the samples split into
+        // those over the top, those on the side and those under the bottom.
+        const float top = (float)run.top - pz, end = (float)run.end - pz;
+        int32_t side0, side1;
+        if (t0 > 0.0f) {
+            side0 = find_first_at_least(slope, k0, k1, top / t0);
+            side1 = find_first_at_least(slope, side0, k1, end / t0);
+        } else {
+            // In the eye's own column every ray starts at the eye's height.
+            side0 = top > 0.0f ? k1 + 1 : k0;
+            side1 = end > 0.0f ? k1 + 1 : side0;
+        }
+        RunColors colors = find_run_colors(column, run.top);
+        if (side0 > k0)
+            draw_flat(k0, side0 - 1, shade_voxel_color(get_run_color(colors, run.top), 4), top, t0, t1);
+        if (side1 <= k1)
+            draw_flat(side1, k1, shade_voxel_color(get_run_color(colors, run.end - 1), 5), end, t0, t1);
+        if (side0 >= side1)
+            return;
+        // The side face: one distance, one fog weight, a colour per voxel.
+        const int32_t w = fog_weight_fast(t0);
+        const ptrdiff_t step = out_step;
+        int32_t cached_z = -1;
+        uint32_t rgb = 0;
+        for (int32_t k = side0; k < side1; k++) {
+            int32_t z = std::clamp(floor_to_int(pz + slope[k] * t0), run.top, run.end - 1);
+            if (z != cached_z) {
                 cached_z = z;
-                cached_face = face;
+                rgb = shade_voxel_color(get_run_color(colors, z), side_face);
+                if (w)
+                    rgb = fade(rgb, fog, (uint32_t)w);
             }
-            const ptrdiff_t s = k * step;
-            oc[s] = blend_fog(cached_rgb, fog, fog_weight_fast(t));
-            od[s] = (float)(t * un[k]);
+            out_color[k * step] = rgb;
+            out_depth[k * step] = t0 * unit[k];
         }
     }
 
     // Draws the open samples whose rays meet the run inside this column.
-    void fill_run(const ColumnRun& run, double t0, double t1, int32_t side_face)
+    void fill_run(const ColumnRun& run, float t0, float t1, int32_t side_face)
     {
-        const double up = run.top - pz, down = run.end - pz;
-        const double lo = up > 0.0 ? up / t1 : (t0 > 0.0 ? up / t0 : -INFINITY);
-        const double hi = down > 0.0 ? (t0 > 0.0 ? down / t0 : INFINITY) : down / t1;
+        const float up = (float)run.top - pz, down = (float)run.end - pz;
+        const float lo = up > 0.0f ? up / t1 : (t0 > 0.0f ? up / t0 : -INFINITY);
+        const float hi = down > 0.0f ? (t0 > 0.0f ? down / t0 : INFINITY) : down / t1;
         std::vector<int32_t>& o = *open;
         if (o.empty() || slope[o.back()] < lo || slope[o.front()] > hi)
             return;
@@ -139,19 +189,16 @@ struct LineWalk {
         while (i < o.size() && slope[o[i]] <= hi) {
             const int32_t a = o[i], b = o[i + 1];
             const bool from_a = slope[a] >= lo, to_b = slope[b] <= hi;
+            // Searched from the covered end: runs usually cover a few
+            // samples next to what is already drawn.
             int32_t k0 = a, k1 = b;
-            // Steps from the covered end cost as much as the samples drawn.
             if (from_a && !to_b) {
-                k1 = a - 1;
-                while (k1 < b && slope[k1 + 1] <= hi)
-                    k1++;
+                k1 = find_first_at_least(slope, a, b, std::nextafter(hi, INFINITY)) - 1;
             } else if (!from_a && to_b) {
-                k0 = b + 1;
-                while (k0 > a && slope[k0 - 1] >= lo)
-                    k0--;
+                k0 = find_last_at_most(slope, a, b, std::nextafter(lo, -INFINITY)) + 1;
             } else if (!from_a && !to_b) {
-                k0 = (int32_t)(std::lower_bound(slope + a, slope + b + 1, (float)lo) - slope);
-                k1 = (int32_t)(std::upper_bound(slope + a, slope + b + 1, (float)hi) - slope) - 1;
+                k0 = (int32_t)(std::lower_bound(slope + a, slope + b + 1, lo) - slope);
+                k1 = (int32_t)(std::upper_bound(slope + a, slope + b + 1, hi) - slope) - 1;
             }
             if (k0 > k1) {
                 i += 2;
@@ -252,8 +299,8 @@ void render_view_line(const ViewSetup&, const ViewLine& line, int32_t map_top_z,
     const ptrdiff_t step = ascending ? 1 : -1;
     const size_t k0_slot = ascending ? line.offset : line.offset + (size_t)(n - 1);
     scratch->open.assign({0, n - 1});
-    LineWalk walk{slope, unit, inverse, &scratch->open, colors + k0_slot, depths + k0_slot, step, c.pos[2],
-                  get_fog_rgb()};
+    LineWalk walk{slope, unit, inverse, &scratch->open, colors + k0_slot, depths + k0_slot, step,
+                  (float)c.pos[2], get_fog_rgb(), 0};
 
     // The part of the horizontal ray inside the map's columns.
     const double px = c.pos[0], py = c.pos[1], hx = line.h[0], hy = line.h[1];
@@ -291,7 +338,7 @@ void render_view_line(const ViewSetup&, const ViewLine& line, int32_t map_top_z,
         int32_t side_face = entry_face;
         const double pz = c.pos[2];
         const double map_top = map_top_z;
-        ColumnRun runs[64];
+        ColumnRun runs[32];
         for (;;) {
             double t1 = std::min(std::min(next_tx, next_ty), t_out);
             if (t1 > t0) {
@@ -302,8 +349,22 @@ void render_view_line(const ViewSetup&, const ViewLine& line, int32_t map_top_z,
                     int32_t z_lo = std::max(0, floor_to_int(std::max(z_a, 0.0)));
                     int32_t z_hi = std::min(63, floor_to_int(std::min(z_b, 63.0)));
                     uint64_t span = (~0ull >> (63 - z_hi)) & (~0ull << z_lo);
-                    if (column_solid_mask[column] & span) {
-                        int32_t count = decode_column_runs(column, runs);
+                    uint64_t solid = column_solid_mask[column];
+                    if (solid & span) {
+                        // The runs that reach into the span, top down.
+                        int32_t count = 0;
+                        for (uint64_t bits = solid; bits && count < 32;) {
+                            int32_t top = std::countr_zero(bits);
+                            uint64_t filled = bits | ((1ull << top) - 1);
+                            int32_t end = ~filled ? std::countr_zero(~filled) : 64;
+                            if (end > z_lo && top <= z_hi)
+                                runs[count++] = ColumnRun{top, end};
+                            if (end >= 64 || top > z_hi)
+                                break;
+                            bits &= ~0ull << end;
+                        }
+                        walk.column = column;
+                        const float ft0 = (float)t0, ft1 = (float)t1;
                         // Nearest first: the run at the eye's height, then the
                         // runs below it downwards and those above it upwards
                         // (these two groups are met by disjoint sets of rays).
@@ -312,11 +373,11 @@ void render_view_line(const ViewSetup&, const ViewLine& line, int32_t map_top_z,
                             first_below++;
                         int32_t i = first_below;
                         if (i < count && runs[i].top <= pz)
-                            walk.fill_run(runs[i++], t0, t1, side_face);
+                            walk.fill_run(runs[i++], ft0, ft1, side_face);
                         for (; i < count && !open.empty(); i++)
-                            walk.fill_run(runs[i], t0, t1, side_face);
+                            walk.fill_run(runs[i], ft0, ft1, side_face);
                         for (i = first_below - 1; i >= 0 && !open.empty(); i--)
-                            walk.fill_run(runs[i], t0, t1, side_face);
+                            walk.fill_run(runs[i], ft0, ft1, side_face);
                         if (open.empty())
                             break;
                     }
