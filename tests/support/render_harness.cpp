@@ -1,5 +1,7 @@
 #include "tests/support/render_harness.h"
 
+#include "engine/render/render_target.h"
+#include "engine/render/render_view.h"
 #include "server/landscape.h"
 #include "shared/map_setup.h"
 
@@ -7,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 
 MemoryFrame make_memory_frame(int32_t width, int32_t height, uint32_t fill)
@@ -95,4 +98,26 @@ void load_generated_map(uint32_t seed)
 {
     generate_landscape(seed);
     setup_received_map();
+}
+
+CameraAxes make_camera_axes(float yaw, float pitch, float roll)
+{
+    CameraAxes a;
+    const float f[3] = {std::sin(yaw) * std::cos(pitch), -std::cos(yaw) * std::cos(pitch), std::sin(pitch)};
+    const float r[3] = {std::cos(yaw), std::sin(yaw), 0.0f};
+    // down = forward x right keeps right x down = forward.
+    const float d[3] = {f[1] * r[2] - f[2] * r[1], f[2] * r[0] - f[0] * r[2], f[0] * r[1] - f[1] * r[0]};
+    for (int i = 0; i < 3; i++) {
+        a.forward[i] = f[i];
+        a.right[i] = std::cos(roll) * r[i] - std::sin(roll) * d[i];
+        a.down[i] = std::sin(roll) * r[i] + std::cos(roll) * d[i];
+    }
+    return a;
+}
+
+void aim_at_frame(MemoryFrame* frame, const float pos[3], const CameraAxes& axes)
+{
+    voxsetframebuffer(frame->pixels.data(), frame->width * 4, frame->width, frame->height);
+    set_camera(pos, axes.right, axes.down, axes.forward, (float)(frame->width >> 1), (float)(frame->height >> 1),
+               (float)(frame->width >> 1));
 }

@@ -26,3 +26,14 @@ std::string get_frame_folder();
 
 // Generates the landscape of seed and sets it up as both programs do.
 void load_generated_map(uint32_t seed);
+
+// Camera axes from angles (z down): yaw 0 looks along -y and pi/2 along +x,
+// pitch > 0 looks down, roll turns the picture clockwise.
+struct CameraAxes {
+    float right[3], down[3], forward[3];
+};
+CameraAxes make_camera_axes(float yaw, float pitch, float roll);
+
+// Binds the frame and sets the camera as the client does: centre at half
+// the frame, focal length half its width.
+void aim_at_frame(MemoryFrame* frame, const float pos[3], const CameraAxes& axes);

@@ -1,4 +1,5 @@
 #include "tools/assetgen/assetgen.h"
+#include "tools/assetgen/kv6_models.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 static const AssetFamily asset_families[] = {
     {"none", nullptr},
+    {"kv6", generate_kv6_models},
 };
 
 int make_folder(const std::string& path)
