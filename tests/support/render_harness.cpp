@@ -1,5 +1,7 @@
 #include "tests/support/render_harness.h"
 
+#include "engine/map/sprite.h"
+#include "engine/render/kv6_loader.h"
 #include "engine/render/render_target.h"
 #include "engine/render/render_view.h"
 #include "server/landscape.h"
@@ -120,4 +122,43 @@ void aim_at_frame(MemoryFrame* frame, const float pos[3], const CameraAxes& axes
     voxsetframebuffer(frame->pixels.data(), frame->width * 4, frame->width, frame->height);
     set_camera(pos, axes.right, axes.down, axes.forward, (float)(frame->width >> 1), (float)(frame->height >> 1),
                (float)(frame->width >> 1));
+}
+
+Kv6Model* load_generated_model(const char* stem, int64_t team_rgb)
+{
+    std::string path = std::string(KMR_BIN_DIR) + "/kv6/" + stem + ".kv6";
+    Kv6Model* m = loadkv6(path.c_str());
+    if (m && team_rgb >= 0) {
+        uint32_t c = (uint32_t)team_rgb;
+        uint32_t half = ((c >> 16 & 255) / 2) << 16 | ((c >> 8 & 255) / 2) << 8 | (c & 255) / 2;
+        for (Kv6Voxel& v : m->voxels)
+            if ((v.color & 0xFFFFFF) == 0)
+                v.color = half;
+    }
+    return m;
+}
+
+void place_figure(const float eye[3], float yaw, const FigureModels& models, Sprite out[7])
+{
+    const float strafe[3] = {std::cos(yaw), std::sin(yaw), 0.0f};
+    const float forward[3] = {std::sin(yaw), -std::cos(yaw), 0.0f};
+    auto set = [&](Sprite& s, Kv6Model* model, float dx, float dy, float dz, float scale) {
+        s = Sprite{};
+        s.model = model;
+        s.position[0] = eye[0] + dx;
+        s.position[1] = eye[1] + dy;
+        s.position[2] = eye[2] + dz;
+        for (int i = 0; i < 3; i++) {
+            s.axis_x[i] = -scale * strafe[i];
+            s.axis_y[i] = scale * forward[i];
+        }
+        s.axis_z[2] = scale;
+    };
+    set(out[0], models.head, 0, 0, 0.3f, 0.1f);
+    set(out[1], models.torso, 0, 0, 0.3f, 0.1f);
+    set(out[2], models.arms, 0, 0, 0.5f, 0.1f);
+    set(out[3], models.leg, -0.25f * strafe[0], -0.25f * strafe[1], 1.1f, 0.1f);
+    set(out[4], models.leg, 0.25f * strafe[0], 0.25f * strafe[1], 1.1f, 0.1f);
+    set(out[5], models.tool, 0, 0, 0.5f, 0.065f);
+    set(out[6], models.intel, -0.3f * forward[0], -0.3f * forward[1], 1.0f, 0.1f);
 }

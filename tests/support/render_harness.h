@@ -34,6 +34,25 @@ struct CameraAxes {
 };
 CameraAxes make_camera_axes(float yaw, float pitch, float roll);
 
+struct Kv6Model;
+struct Sprite;
+
+// A generated model from the run folder (kv6/<stem>.kv6), with its pure
+// black voxels painted in a team colour halved as the client does
+// (team < 0: left black). nullptr when it cannot be loaded.
+Kv6Model* load_generated_model(const char* stem, int64_t team_rgb = -1);
+
+// The models of one player figure; tool and intel may be null.
+struct FigureModels {
+    Kv6Model *head, *torso, *arms, *leg, *tool, *intel;
+};
+
+// The seven sprites of a standing player who looks level along yaw (as in
+// make_camera_axes), placed as the player drawing does: head, torso, arms,
+// the two legs, the held tool at 0.65 of the arms' scale, and a carried
+// intel on the back.
+void place_figure(const float eye[3], float yaw, const FigureModels& models, Sprite out[7]);
+
 // Binds the frame and sets the camera as the client does: centre at half
 // the frame, focal length half its width.
 void aim_at_frame(MemoryFrame* frame, const float pos[3], const CameraAxes& axes);
