@@ -44,18 +44,22 @@ private:
 template <typename T>
 class SampleArray {
 public:
-    T* data() { return data_.get(); }
+    T* data() { return data_; }
     bool reserve(size_t count)
     {
         if (count <= capacity_)
             return true;
-        data_.reset(new (std::nothrow) T[count]);
-        capacity_ = data_ ? count : 0;
-        return data_ != nullptr;
+        // 64 bytes more, to start on a cache line.
+        storage_.reset(new (std::nothrow) T[count + 64 / sizeof(T)]);
+        capacity_ = storage_ ? count : 0;
+        uintptr_t at = reinterpret_cast<uintptr_t>(storage_.get());
+        data_ = storage_ ? reinterpret_cast<T*>((at + 63) & ~(uintptr_t)63) : nullptr;
+        return storage_ != nullptr;
     }
 
 private:
-    std::unique_ptr<T[]> data_;
+    std::unique_ptr<T[]> storage_;
+    T* data_ = nullptr;
     size_t capacity_ = 0;
 };
 
@@ -75,7 +79,6 @@ SampleArray<float> sample_depths;
 std::vector<double> right_inverse, left_inverse;
 std::vector<int32_t> line_groups;  // sector, first line, count
 
-constexpr int32_t LINE_GROUP = 64;
 std::vector<RowSectors> row_sectors;
 
 void fill_fog(const FrameTarget& f)
@@ -131,23 +134,30 @@ void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int3
     const ViewLine* lines = s.lines.data() + s.sector_first[sector];
     const uint32_t* colors = sample_colors.data();
     const float* depths = sample_depths.data();
-    const uint32_t fog = get_fog_rgb();
     const int32_t w = f.width, h = f.height, last = first + count - 1;
     const bool middle = sector == SECTOR_TOP || sector == SECTOR_BOTTOM;
     const bool open_below = first == 0, open_above = last == s.sector_lines[sector] - 1;
-    const double v_minor = middle ? s.vx : s.vy;
-    // Per line: the slot of major coordinate 0 and its sample range.
+    const double v_minor = middle ? s.vx : s.vy, v_major = middle ? s.vy : s.vx;
+    const double edge = s.edge_distance[sector];
+    // Only full groups are thinned near V (a partial one is the last).
+    const bool thinned = count == LINE_GROUP;
+    // Per line: the slot of major coordinate 0 and its sample range; an
+    // empty line reads the spare slot after all samples, which holds fog.
     struct GroupLine {
         ptrdiff_t base;
         int32_t p_lo, p_hi;
     } group[LINE_GROUP];
+    ptrdiff_t row_slot[LINE_GROUP];
+    const ptrdiff_t spare = (ptrdiff_t)s.total_samples;
     int32_t p_lo = INT32_MAX, p_hi = INT32_MIN;
     for (int32_t i = 0; i < count; i++) {
         const ViewLine& line = lines[first + i];
-        group[i] = {(ptrdiff_t)line.offset - line.p_lo, line.p_lo, line.p_lo + line.count - 1};
         if (line.count > 0) {
+            group[i] = {(ptrdiff_t)line.offset - line.p_lo, line.p_lo, line.p_lo + line.count - 1};
             p_lo = std::min(p_lo, line.p_lo);
             p_hi = std::max(p_hi, line.p_lo + line.count - 1);
+        } else {
+            group[i] = {spare, 0, 0};
         }
     }
     const double* inverses = middle ? nullptr : sector == SECTOR_RIGHT ? right_inverse.data() : left_inverse.data();
@@ -168,36 +178,73 @@ void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int3
             if (!(inverse > 0.0))
                 continue;
         }
-        // The pixels this group owns, then each one's line (clamped to the
-        // group at the ends, where rounding may differ by one line).
+        // The pixels this group owns, then each one's line among those of
+        // this row's level (clamped to the group at the ends, where rounding
+        // may differ by one line). Boundaries between groups lie half way
+        // between the nearest lines of the row's level on either side; a
+        // full group is on at least one side of each, so both agree on it.
+        const int32_t boundary_level = get_line_level(std::fabs(p - v_major), edge);
+        const int32_t level = thinned ? boundary_level : 0;
+        const double half = boundary_level ? (double)(1 << (boundary_level - 1)) : 0.5;
         const double offset = v_minor - v_minor * inverse;
-        const int32_t q0 = std::max(open_below ? INT32_MIN : ceil_to_int(offset + (first - 0.5) * inverse), q_lo);
-        const int32_t q1 = std::min(open_above ? INT32_MAX : ceil_to_int(offset + (last + 0.5) * inverse) - 1, q_hi);
+        const int32_t q0 = std::max(open_below ? INT32_MIN : ceil_to_int(offset + (first - half) * inverse), q_lo);
+        const int32_t q1 = std::min(open_above ? INT32_MAX : ceil_to_int(offset + (last + 1 - half) * inverse) - 1, q_hi);
         if (q0 > q1)
             continue;
+        for (int32_t i = 0; i < count; i++)
+            row_slot[i] = group[i].base + std::clamp(p, group[i].p_lo, group[i].p_hi);
         const double reach = 1.0 / inverse;
-        double at = v_minor + (q0 - v_minor) * reach + 0.5 - first;
-        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)p * f.pitch);
-        float* row_depth = f.depth + (size_t)p * w;
-        for (int32_t q = q0; q <= q1; q++, at += reach) {
-            const GroupLine& g = group[std::clamp(floor_to_int(at), 0, count - 1)];
-            uint32_t pixel = fog;
-            float depth = INFINITY;
-            if (g.p_hi >= g.p_lo) {
-                ptrdiff_t slot = g.base + std::clamp(p, g.p_lo, g.p_hi);
-                pixel = colors[slot];
-                depth = depths[slot];
+        const double at0 = v_minor + (q0 - v_minor) * reach + 0.5 - first;
+        if (level > 0) {
+            // Every 2^level-th line: round the edge position to those.
+            const double scale = 1.0 / (double)(1 << level);
+            double at = (v_minor + (q0 - v_minor) * reach - first) * scale + 0.5;
+            const int32_t top = (count - 1) >> level;
+            for (int32_t q = q0; q <= q1; q++, at += reach * scale) {
+                const ptrdiff_t slot = row_slot[std::clamp(floor_to_int(at), 0, top) << level];
+                const int32_t x = middle ? q : p, y = middle ? p : q;
+                if (!middle) {
+                    const RowSectors& r = row_sectors[(size_t)y];
+                    if (sector == SECTOR_RIGHT ? x < r.right_from : x > r.left_to)
+                        continue;
+                }
+                reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)y * f.pitch)[x] = colors[slot];
+                f.depth[(size_t)y * w + x] = depths[slot];
             }
-            if (middle) {
-                row[q] = pixel;
-                row_depth[q] = depth;
+            continue;
+        }
+        // Lines are at least as dense as pixels, so each step moves on by
+        // one line or more; exactly one each time when the ends differ by
+        // the pixel count and neither needed clamping.
+        const int32_t j0 = floor_to_int(at0), j1 = floor_to_int(at0 + (q1 - q0) * reach);
+        const bool one_to_one = j0 >= 0 && j1 <= count - 1 && j1 - j0 == q1 - q0;
+        if (middle) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)p * f.pitch);
+            float* row_depth = f.depth + (size_t)p * w;
+            if (one_to_one) {
+                // The usual case when V is far off.
+                for (int32_t q = q0, i = j0; q <= q1; q++, i++) {
+                    row[q] = colors[row_slot[i]];
+                    row_depth[q] = depths[row_slot[i]];
+                }
                 continue;
             }
+            double at = at0;
+            for (int32_t q = q0; q <= q1; q++, at += reach) {
+                const ptrdiff_t slot = row_slot[std::clamp(floor_to_int(at), 0, count - 1)];
+                row[q] = colors[slot];
+                row_depth[q] = depths[slot];
+            }
+            continue;
+        }
+        double at = at0;
+        for (int32_t q = q0; q <= q1; q++, at += reach) {
             const RowSectors& r = row_sectors[(size_t)q];
             if (sector == SECTOR_RIGHT ? p < r.right_from : p > r.left_to)
                 continue;
-            reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)q * f.pitch)[p] = pixel;
-            f.depth[(size_t)q * w + p] = depth;
+            const ptrdiff_t slot = row_slot[std::clamp(floor_to_int(at), 0, count - 1)];
+            reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)q * f.pitch)[p] = colors[slot];
+            f.depth[(size_t)q * w + p] = depths[slot];
         }
     }
 }
@@ -236,10 +283,12 @@ void render_view()
         fill_fog(f);
         return;
     }
-    if (!sample_colors.reserve(view_setup.total_samples) || !sample_depths.reserve(view_setup.total_samples)) {
+    if (!sample_colors.reserve(view_setup.total_samples + 1) || !sample_depths.reserve(view_setup.total_samples + 1)) {
         fill_fog(f);
         return;
     }
+    sample_colors.data()[view_setup.total_samples] = get_fog_rgb();
+    sample_depths.data()[view_setup.total_samples] = INFINITY;
     const double vx = view_setup.vx;
     for (int32_t x = 0; x < f.width; x++) {
         // How far along the line from V through column x the right or left

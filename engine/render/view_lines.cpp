@@ -289,10 +289,10 @@ void render_view_line(const ViewSetup&, const ViewLine& line, int32_t map_top_z,
         std::reverse(inverse, inverse + n);
     }
     // Rounding may leave the order a hair off near V; the walk needs it exact.
-    bool ordered = true;
+    int32_t disorder = 0;
     for (int32_t k = 1; k < n; k++)
-        ordered &= slope[k] >= slope[k - 1];
-    if (!ordered)
+        disorder += slope[k] < slope[k - 1];
+    if (disorder)
         for (int32_t k = 1; k < n; k++)
             slope[k] = std::max(slope[k], slope[k - 1]);
 

@@ -15,10 +15,32 @@
 
 enum ViewSector { SECTOR_RIGHT, SECTOR_LEFT, SECTOR_BOTTOM, SECTOR_TOP, SECTOR_COUNT };
 
+// Lines are drawn in groups of this many neighbours, which then fill the
+// pixels they own.
+constexpr int32_t LINE_GROUP = 64;
+
+// Near V the lines of a sector crowd far closer than pixels. At distance d
+// from V along the major axis, with D that of the sector's edge, only the
+// lines whose index within a full group is a multiple of 2^level(d) are
+// needed; level(d) counts the halvings of D (up to LINE_LEVELS) that d
+// does not exceed. A line whose index has t trailing zero bits (t =
+// LINE_LEVELS for the group's first line and for every line of a partial
+// last group) so has samples only where level(d) <= t.
+constexpr int32_t LINE_LEVELS = 6;
+
+inline int32_t get_line_level(double d, double edge_distance)
+{
+    int32_t level = 0;
+    while (level < LINE_LEVELS && d <= edge_distance / (double)(2 << level))
+        level++;
+    return level;
+}
+
 struct ViewLine {
     int32_t axis;    // 0: samples at integer x (left and right sectors), 1: integer y
     int32_t p_lo;    // first sample's major coordinate
     int32_t count;   // samples at p_lo .. p_lo + count - 1
+    int32_t level;   // the highest level at which the line is needed
     size_t offset;   // slot of the first sample; the others follow it
     double e_minor;  // minor coordinate at the edge pixel
     double slope;    // change of the minor coordinate per major step
@@ -30,6 +52,7 @@ struct ViewSetup {
     int32_t width, height;
     double vx, vy;   // the vanishing point, never on an integer coordinate
     int32_t sector_first[SECTOR_COUNT], sector_lines[SECTOR_COUNT];
+    double edge_distance[SECTOR_COUNT];  // from V to the edge along the major axis
     std::vector<ViewLine> lines;
     size_t total_samples;
 };

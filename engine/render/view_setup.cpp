@@ -2,6 +2,7 @@
 #include "engine/render/view_state.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 // Keeps the vanishing point off the pixel grid, so that every pixel lies
@@ -20,6 +21,10 @@ static int32_t count_line_samples(const ViewLine& line, double v_major, int32_t 
     double sigma = line.e_major > v_major ? 1.0 : -1.0;
     double dist = std::fabs(line.e_major - v_major);
     double kmax = std::min(std::ceil(dist) - 1.0, (double)len_major - 1.0);
+    // Thinned lines end where their level is no longer needed: the sample
+    // k steps from the edge lies dist - k from V.
+    if (line.level < LINE_LEVELS)
+        kmax = std::min(kmax, std::ceil(dist - dist / (double)(2 << line.level)) - 1.0);
     double q = sigma * line.slope;  // minor change per step towards V is -q
     if (q > 0.0)
         kmax = std::min(kmax, std::floor((line.e_minor + 1.0) / q));
@@ -54,16 +59,25 @@ void build_view_setup(ViewSetup* setup, int32_t width, int32_t height)
         double v_major = axis == 0 ? vx : vy, v_minor = axis == 0 ? vy : vx;
         double e_major = s == SECTOR_RIGHT ? width - 1 : s == SECTOR_BOTTOM ? height - 1 : 0.0;
         setup->sector_lines[s] = len_minor;
+        setup->edge_distance[s] = std::fabs(e_major - v_major);
+        const int32_t full_groups = len_minor / LINE_GROUP;
         for (int32_t j = 0; j < len_minor; j++) {
             ViewLine line{};
             line.axis = axis;
+            line.level = j / LINE_GROUP < full_groups ? std::min(LINE_LEVELS, std::countr_zero((uint32_t)(j % LINE_GROUP) | (1u << LINE_LEVELS))) : LINE_LEVELS;
             line.e_major = e_major;
             line.e_minor = j;
             line.slope = ((double)j - v_minor) / (e_major - v_major);
             line.count = count_line_samples(line, v_major, len_major, len_minor);
             line.p_lo = e_major > v_major ? (int32_t)e_major - (line.count - 1) : (int32_t)e_major;
             line.offset = offset;
-            offset += (size_t)line.count;
+            // Lines start on a cache line and lie an odd number of cache
+            // lines apart: neighbouring lines, read side by side when the
+            // frame is filled, then spread over all sets of the cache.
+            size_t next = (offset + (size_t)line.count + 15) & ~(size_t)15;
+            if ((next - offset) / 16 % 2 == 0)
+                next += 16;
+            offset = next;
             // The horizontal direction from a point well away from V, where
             // the ray is far from vertical.
             double em = e_major - v_major, en = (double)j - v_minor;
