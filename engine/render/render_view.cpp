@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace {
 
 // A barrier between the phases of one frame; workers spin with yields, as
@@ -322,8 +321,8 @@ void render_view()
             const int32_t* group = &line_groups[(size_t)g * 3];
             const int32_t first = view_setup.sector_first[group[0]] + group[1];
             for (int32_t k = first; k < first + group[2]; k++)
-                render_view_line(view_setup, view_setup.lines[(size_t)k], map_top_z, &scratch,
-                                 sample_colors.data(), sample_depths.data());
+                render_view_line(view_setup.lines[(size_t)k], map_top_z, &scratch, sample_colors.data(),
+                                 sample_depths.data());
             fill_group_pixels(f, group[0], group[1], group[2]);
         }
     });

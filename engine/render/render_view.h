@@ -16,8 +16,10 @@ void set_camera(const float pos[3], const float right[3], const float down[3], c
 // its colour times its shade / 127 and the face brightness of
 // set_render_shifts, faded into fog_color by horizontal distance; where
 // nothing is hit, exactly fog_color and depth +infinity. Outside the map is
-// empty. The frame is split among worker threads that start and finish
-// inside this call; they only read the map and each writes its own share.
-// Without a bound frame nothing happens; with an unusable camera the frame
-// is all fog.
+// empty. The frame is split among worker threads (made on the first call,
+// asleep between calls) whose work starts in this call and has finished
+// when it returns; they only read the map, and each writes its own share of
+// the frame. The frame is the same for any number of threads. Without a
+// bound frame nothing happens; with an unusable camera the frame is all
+// fog.
 void render_view();

@@ -239,8 +239,8 @@ int32_t find_map_top(int32_t y_lo, int32_t y_hi)
     return top;
 }
 
-void render_view_line(const ViewSetup&, const ViewLine& line, int32_t map_top_z, LineScratch* scratch,
-                      uint32_t* colors, float* depths)
+void render_view_line(const ViewLine& line, int32_t map_top_z, LineScratch* scratch, uint32_t* colors,
+                      float* depths)
 {
     const int32_t n = line.count;
     if (n <= 0)
@@ -279,7 +279,7 @@ void render_view_line(const ViewSetup&, const ViewLine& line, int32_t map_top_z,
         float inv = 1.0f / lam;
         unit[i] = inv;
         slope[i] = dz * inv;
-        inverse[i] = lam / (dz + (float)(dz == 0.0f) * 1e-30f);
+        inverse[i] = lam / (dz + (float)(dz == 0.0f) * 1e-30f);  // 1 / slope, never dividing by 0
     }
     // The walk wants ascending slopes; samples then go out in reverse.
     const bool ascending = slope[0] <= slope[n - 1];

@@ -70,8 +70,8 @@ void build_view_setup(ViewSetup* setup, int32_t width, int32_t height);
 
 // Draws one line into its slots of colors and depths; map_top_z is the
 // highest solid layer of the map.
-void render_view_line(const ViewSetup& setup, const ViewLine& line, int32_t map_top_z, LineScratch* scratch,
-                      uint32_t* colors, float* depths);
+void render_view_line(const ViewLine& line, int32_t map_top_z, LineScratch* scratch, uint32_t* colors,
+                      float* depths);
 
 // The highest solid layer of the map (smallest top z) over rows
 // y_lo .. y_hi - 1.

@@ -168,7 +168,7 @@ std::vector<std::pair<std::array<float, 3>, CameraAxes>> sample_cameras()
 TEST_F(RenderViewTest, EveryPixelIsDrawnWhateverTheCamera)
 {
     load_generated_map(77);
-    const int sizes[][2] = {{160, 120}, {97, 61}, {1, 1}, {2, 50}, {50, 2}};
+    const int sizes[][2] = {{640, 480}, {160, 120}, {97, 61}, {1, 1}, {2, 50}, {50, 2}};
     for (const auto& size : sizes) {
         MemoryFrame f = make_memory_frame(size[0], size[1]);
         for (const auto& [pos, axes] : sample_cameras()) {
