@@ -24,30 +24,11 @@ void draw_point_3d(float x, float y, float z, float radius, uint32_t color)
     double half = std::fabs(radius) * c.focal / q[2];
     if (!(std::fabs(sx) < 1e7 && std::fabs(sy) < 1e7 && half < 1e7))
         return;
-    int32_t x0 = ceil_to_int(sx - half), x1 = floor_to_int(sx + half);
-    int32_t y0 = ceil_to_int(sy - half), y1 = floor_to_int(sy + half);
-    if (x0 > x1)
-        x0 = x1 = floor_to_int(sx + 0.5);
-    if (y0 > y1)
-        y0 = y1 = floor_to_int(sy + 0.5);
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, f.width - 1);
-    y1 = std::min(y1, f.height - 1);
     uint32_t rgb = 0, shade = color >> 24;
     for (int shift = 0; shift <= 16; shift += 8)
         rgb |= std::min<uint32_t>((color >> shift & 255) * shade / 127, 255) << shift;
     rgb = blend_fog(rgb, get_fog_rgb(), get_fog_weight(get_horizontal_distance(p)));
-    const float depth = (float)q[2];
-    for (int32_t yy = y0; yy <= y1; yy++) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)yy * f.pitch);
-        float* zrow = f.depth + (size_t)yy * f.width;
-        for (int32_t xx = x0; xx <= x1; xx++)
-            if (depth < zrow[xx]) {
-                zrow[xx] = depth;
-                row[xx] = rgb;
-            }
-    }
+    fill_depth_square(f, sx, sy, half, (float)q[2], rgb);
 }
 
 void project_square(float x, float y, float z, int32_t* left, int32_t* top, int32_t* right, int32_t* bottom)

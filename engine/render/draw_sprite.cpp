@@ -56,30 +56,6 @@ void fill_face(const FrameTarget& f, const Point2 p[4], double a, double b, doub
     }
 }
 
-// A square of pixels around (sx, sy), at least the nearest pixel.
-void fill_square(const FrameTarget& f, double sx, double sy, double half, float z, uint32_t color)
-{
-    int32_t x0 = ceil_to_int(sx - half), x1 = floor_to_int(sx + half);
-    int32_t y0 = ceil_to_int(sy - half), y1 = floor_to_int(sy + half);
-    if (x0 > x1)
-        x0 = x1 = floor_to_int(sx + 0.5);
-    if (y0 > y1)
-        y0 = y1 = floor_to_int(sy + 0.5);
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, f.width - 1);
-    y1 = std::min(y1, f.height - 1);
-    for (int32_t y = y0; y <= y1; y++) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)y * f.pitch);
-        float* depth = f.depth + (size_t)y * f.width;
-        for (int32_t x = x0; x <= x1; x++)
-            if (z < depth[x]) {
-                depth[x] = z;
-                row[x] = color;
-            }
-    }
-}
-
 // rgb scaled per channel by the face's factors (1/65536 each), at most 255.
 inline uint32_t scale_rgb(uint32_t rgb, const uint32_t scale[3])
 {
@@ -200,7 +176,7 @@ void draw_sprite(const Sprite* sprite, int32_t fog, const float* light)
             uint32_t color = scale_rgb(rgb, face_scale[splat_side]);
             if (fog_weight)
                 color = blend_fog(color, fog_rgb, fog_weight);
-            fill_square(f, cx + focal * centre[0] / centre[2], cy + focal * centre[1] / centre[2], 0.6 * pixels,
+            fill_depth_square(f, cx + focal * centre[0] / centre[2], cy + focal * centre[1] / centre[2], 0.6 * pixels,
                         (float)centre[2], color);
             continue;
         }

@@ -108,3 +108,26 @@ bool are_finite(const float* v, int count)
             return false;
     return true;
 }
+
+void fill_depth_square(const FrameTarget& f, double sx, double sy, double half, float depth, uint32_t color)
+{
+    int32_t x0 = ceil_to_int(sx - half), x1 = floor_to_int(sx + half);
+    int32_t y0 = ceil_to_int(sy - half), y1 = floor_to_int(sy + half);
+    if (x0 > x1)
+        x0 = x1 = floor_to_int(sx + 0.5);
+    if (y0 > y1)
+        y0 = y1 = floor_to_int(sy + 0.5);
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, f.width - 1);
+    y1 = std::min(y1, f.height - 1);
+    for (int32_t y = y0; y <= y1; y++) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)y * f.pitch);
+        float* z = f.depth + (size_t)y * f.width;
+        for (int32_t x = x0; x <= x1; x++)
+            if (depth < z[x]) {
+                z[x] = depth;
+                row[x] = color;
+            }
+    }
+}

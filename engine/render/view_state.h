@@ -80,6 +80,12 @@ inline uint32_t shade_voxel_color(uint32_t word, int32_t face)
     return out;
 }
 
+struct FrameTarget;
+
+// A depth-tested square of pixels of half-size half around (sx, sy), at
+// least the nearest pixel, clipped to the frame; writes the depth.
+void fill_depth_square(const FrameTarget& f, double sx, double sy, double half, float depth, uint32_t color);
+
 // The camera's horizontal distance to a world point.
 double get_horizontal_distance(const double p[3]);
 

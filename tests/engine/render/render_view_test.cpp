@@ -62,14 +62,20 @@ void load_wall_map()
         [](int, int, int z) { return 0x7F000000u | (uint32_t)(40 + z * 3) << 16 | 0x6000 | (uint32_t)(200 - z); }));
 }
 
+// From 5.5 in front of the wall, at z 30.5, looking along +x.
+void look_at_wall(MemoryFrame& f)
+{
+    const float pos[3] = {256.5f, 256.5f, 30.5f};
+    const float right[3] = {0, 1, 0}, down[3] = {0, 0, 1}, forward[3] = {1, 0, 0};
+    voxsetframebuffer(f.pixels.data(), f.width * 4, f.width, f.height);
+    set_axes(right, down, forward, pos, f);
+}
+
 TEST_F(RenderViewTest, LevelViewShowsFogAboveAndTheWallAtItsRows)
 {
     load_wall_map();
     MemoryFrame f = make_memory_frame(160, 120);
-    const float pos[3] = {256.5f, 256.5f, 30.5f};
-    const float right[3] = {0, 1, 0}, down[3] = {0, 0, 1}, forward[3] = {1, 0, 0};
-    voxsetframebuffer(f.pixels.data(), 160 * 4, 160, 120);
-    set_axes(right, down, forward, pos, f);
+    look_at_wall(f);
     render_view();
     const float* depth = get_frame_target()->depth;
     for (int x = 0; x < 160; x++) {
@@ -294,10 +300,7 @@ TEST_F(RenderViewTest, FaceShiftsDarkenBySide)
 {
     load_wall_map();
     MemoryFrame f = make_memory_frame(160, 120);
-    const float pos[3] = {256.5f, 256.5f, 30.5f};
-    const float right[3] = {0, 1, 0}, down[3] = {0, 0, 1}, forward[3] = {1, 0, 0};
-    voxsetframebuffer(f.pixels.data(), 160 * 4, 160, 120);
-    set_axes(right, down, forward, pos, f);
+    look_at_wall(f);
     set_render_shifts(64, 0, 32, 32, 16, 48);
     render_view();
     // The wall's near side is entered by rays moving +x: 64 / 256 darker.
