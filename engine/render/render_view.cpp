@@ -76,7 +76,10 @@ ViewSetup view_setup;
 SampleArray<uint32_t> sample_colors;
 SampleArray<float> sample_depths;
 std::vector<double> right_inverse, left_inverse;
-std::vector<int32_t> line_groups;  // sector, first line, count
+struct LineGroup {
+    int32_t sector, first, count, cost;
+};
+std::vector<LineGroup> line_groups;
 
 std::vector<RowSectors> row_sectors;
 
@@ -272,11 +275,18 @@ void render_view()
         build_view_setup(&view_setup, f.width, f.height);
         right_inverse.assign((size_t)f.width, 0.0);
         left_inverse.assign((size_t)f.width, 0.0);
+        // Groups go out dearest first, so that the cheap ones even out the
+        // workers' ends; a line costs its samples and a walk of the map.
         line_groups.clear();
         for (int32_t sector = 0; sector < SECTOR_COUNT; sector++)
-            for (int32_t j = 0; j < view_setup.sector_lines[sector]; j += LINE_GROUP)
-                line_groups.insert(line_groups.end(),
-                                   {sector, j, std::min(LINE_GROUP, view_setup.sector_lines[sector] - j)});
+            for (int32_t j = 0; j < view_setup.sector_lines[sector]; j += LINE_GROUP) {
+                int32_t count = std::min(LINE_GROUP, view_setup.sector_lines[sector] - j), cost = 0;
+                for (int32_t k = 0; k < count; k++)
+                    cost += view_setup.lines[(size_t)(view_setup.sector_first[sector] + j + k)].count + 200;
+                line_groups.push_back({sector, j, count, cost});
+            }
+        std::stable_sort(line_groups.begin(), line_groups.end(),
+                         [](const LineGroup& a, const LineGroup& b) { return a.cost > b.cost; });
         row_sectors.resize((size_t)f.height);
     } catch (const std::bad_alloc&) {
         fill_fog(f);
@@ -301,7 +311,7 @@ void render_view()
 
     std::atomic<int32_t> map_rows{0}, groups_taken{0};
     std::atomic<int32_t> map_top{63};
-    const int32_t group_count = (int32_t)line_groups.size() / 3;
+    const int32_t group_count = (int32_t)line_groups.size();
     const int32_t workers = reserve_render_workers(choose_thread_count());
     PhaseBarrier barrier(workers);
     run_on_workers(workers, [&](int32_t) {
@@ -318,12 +328,12 @@ void render_view()
         // filling the pixels it owns.
         LineScratch scratch;
         for (int32_t g; (g = groups_taken.fetch_add(1)) < group_count;) {
-            const int32_t* group = &line_groups[(size_t)g * 3];
-            const int32_t first = view_setup.sector_first[group[0]] + group[1];
-            for (int32_t k = first; k < first + group[2]; k++)
+            const LineGroup& group = line_groups[(size_t)g];
+            const int32_t first = view_setup.sector_first[group.sector] + group.first;
+            for (int32_t k = first; k < first + group.count; k++)
                 render_view_line(view_setup.lines[(size_t)k], map_top_z, &scratch, sample_colors.data(),
                                  sample_depths.data());
-            fill_group_pixels(f, group[0], group[1], group[2]);
+            fill_group_pixels(f, group.sector, group.first, group.count);
         }
     });
 }
