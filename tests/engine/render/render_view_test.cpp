@@ -253,6 +253,24 @@ TEST_F(RenderViewTest, NothingToSeeGivesExactlyFog)
     EXPECT_EQ(voxsetframebuffer(&pixel, 4, 1, 1), 0);
 }
 
+TEST_F(RenderViewTest, MenuViewFromTheMapCornerLeavesOffMapSpaceEmpty)
+{
+    // The menus render from (0, 0, 0) looking down, then draw figures
+    // against that depth: outside the map nothing may stand in front.
+    load_generated_map(3);
+    MemoryFrame f = make_memory_frame(160, 120);
+    voxsetframebuffer(f.pixels.data(), 160 * 4, 160, 120);
+    const float origin[3] = {0, 0, 0}, right[3] = {1, 0, 0}, down[3] = {0, 1, 0}, forward[3] = {0, 0, 1};
+    set_axes(right, down, forward, origin, f);
+    render_view();
+    const float* depth = get_frame_target()->depth;
+    for (int y = 0; y < 60; y++)
+        for (int x = 0; x < 80; x++)
+            ASSERT_TRUE(std::isinf(depth[y * 160 + x])) << x << "," << y;  // x < 0 and y < 0: off the map
+    EXPECT_GT(depth[90 * 160 + 120], 1.0f);  // the map, far below the figures' depth
+    EXPECT_FALSE(std::isinf(depth[90 * 160 + 120]));
+}
+
 TEST_F(RenderViewTest, FogThickensWithDistanceAndIsCompleteAt128)
 {
     // Walls facing the camera at several distances along +x, wall i
