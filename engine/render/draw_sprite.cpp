@@ -112,7 +112,9 @@ void draw_sprite(const Sprite* sprite, int32_t fog, const float* light)
             bright *= 0.6 + 0.4 * std::max(0.0, -(n[0] * lx + n[1] * ly + n[2] * lz));
         for (int c = 0; c < 3; c++) {
             uint32_t tint = sprite_tint >> (16 - 8 * c) & 255;
-            face_scale[side][c] = (uint32_t)std::lround(tint * 65536.0 / 127.0 * bright);
+            // Rounded up: with no shading, c x tint / 127 comes out exactly
+            // (the excess stays below the gap to the next whole number).
+            face_scale[side][c] = (uint32_t)std::ceil(tint * 65536.0 / 127.0 * bright);
         }
     }
     const int32_t fog_weight = fog ? get_fog_weight(v.horizontal_distance) : 0;

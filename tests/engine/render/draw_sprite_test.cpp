@@ -133,6 +133,7 @@ TEST_F(DrawSpriteTest, TintScalesEachChannelAndClamps)
         {0x7F7F7F, 0x804020},
         {0x000000, 0x000000},
         {0x3F7F7F, 0x3F4020},  // red x 63 / 127
+        {0x7F7F64, 0x804019},  // blue 0x20 x 100 / 127 = 25.2
         {0xFFFFFF, 0xFF8040},  // 0x80 x 255 / 127 = 257, at most 255
     };
     for (const auto& c : cases) {
