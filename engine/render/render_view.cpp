@@ -82,6 +82,7 @@ struct LineGroup {
 std::vector<LineGroup> line_groups;
 
 std::vector<RowSectors> row_sectors;
+MapBlocks map_blocks;
 
 void fill_fog(const FrameTarget& f)
 {
@@ -315,11 +316,11 @@ void render_view()
     const int32_t workers = reserve_render_workers(choose_thread_count());
     PhaseBarrier barrier(workers);
     run_on_workers(workers, [&](int32_t) {
-        // Phase 1: the highest layer of the map, where rays that only rise
-        // can end early.
+        // Phase 1: the highest layers of the map's blocks, which rays pass
+        // over in one step.
         int32_t top = 63;
-        for (int32_t y; (y = map_rows.fetch_add(32)) < 512;)
-            top = std::min(top, find_map_top(y, y + 32));
+        for (int32_t by; (by = map_rows.fetch_add(4)) < BLOCKS_ACROSS;)
+            top = std::min(top, find_block_tops(by, by + 4, &map_blocks));
         for (int32_t seen = map_top.load(); top < seen && !map_top.compare_exchange_weak(seen, top);) {
         }
         barrier.wait();
@@ -331,8 +332,8 @@ void render_view()
             const LineGroup& group = line_groups[(size_t)g];
             const int32_t first = view_setup.sector_first[group.sector] + group.first;
             for (int32_t k = first; k < first + group.count; k++)
-                render_view_line(view_setup.lines[(size_t)k], map_top_z, &scratch, sample_colors.data(),
-                                 sample_depths.data());
+                render_view_line(view_setup.lines[(size_t)k], map_blocks, map_top_z, &scratch,
+                                 sample_colors.data(), sample_depths.data());
             fill_group_pixels(f, group.sector, group.first, group.count);
         }
     });

@@ -225,22 +225,27 @@ struct LineWalk {
 
 }  // namespace
 
-int32_t find_map_top(int32_t y_lo, int32_t y_hi)
+int32_t find_block_tops(int32_t by_lo, int32_t by_hi, MapBlocks* blocks)
 {
-    int32_t top = 63;
-    for (int32_t y = std::max(y_lo, 0); y < std::min(y_hi, MAP_SIZE); y++) {
-        const uint64_t* row = &column_solid_mask[(size_t)y * MAP_SIZE];
-        uint64_t any = 0;
-        // The lowest set bit over the row is its highest solid layer.
-        for (int32_t x = 0; x < MAP_SIZE; x++)
-            any |= row[x];
-        top = std::min(top, any ? std::countr_zero(any) : 63);
-    }
-    return top;
+    int32_t highest = 63;
+    for (int32_t by = std::max(by_lo, 0); by < std::min(by_hi, BLOCKS_ACROSS); by++)
+        for (int32_t bx = 0; bx < BLOCKS_ACROSS; bx++) {
+            // The lowest set bit over the block's columns is its highest layer.
+            uint64_t any = 0;
+            for (int32_t y = by * BLOCK_SIZE; y < (by + 1) * BLOCK_SIZE; y++) {
+                const uint64_t* row = &column_solid_mask[(size_t)y * MAP_SIZE + (size_t)bx * BLOCK_SIZE];
+                for (int32_t x = 0; x < BLOCK_SIZE; x++)
+                    any |= row[x];
+            }
+            int32_t top = any ? std::countr_zero(any) : 63;
+            blocks->top[by * BLOCKS_ACROSS + bx] = (uint8_t)top;
+            highest = std::min(highest, top);
+        }
+    return highest;
 }
 
-void render_view_line(const ViewLine& line, int32_t map_top_z, LineScratch* scratch, uint32_t* colors,
-                      float* depths)
+void render_view_line(const ViewLine& line, const MapBlocks& blocks, int32_t map_top_z, LineScratch* scratch,
+                      uint32_t* colors, float* depths)
 {
     const int32_t n = line.count;
     if (n <= 0)
@@ -326,20 +331,55 @@ void render_view_line(const ViewLine& line, int32_t map_top_z, LineScratch* scra
 
     std::vector<int32_t>& open = scratch->open;
     if (t_in < t_out) {
-        double sx = px + hx * t_in, sy = py + hy * t_in;
-        int32_t ix = std::clamp((int32_t)std::floor(sx + hx * 1e-7), 0, MAP_SIZE - 1);
-        int32_t iy = std::clamp((int32_t)std::floor(sy + hy * 1e-7), 0, MAP_SIZE - 1);
         const int32_t step_x = hx > 0.0 ? 1 : -1, step_y = hy > 0.0 ? 1 : -1;
         const double dtx = hx != 0.0 ? std::fabs(1.0 / hx) : INFINITY;
         const double dty = hy != 0.0 ? std::fabs(1.0 / hy) : INFINITY;
-        double next_tx = hx > 0.0 ? (ix + 1 - px) / hx : hx < 0.0 ? (ix - px) / hx : INFINITY;
-        double next_ty = hy > 0.0 ? (iy + 1 - py) / hy : hy < 0.0 ? (iy - py) / hy : INFINITY;
+        int32_t ix, iy;
+        double next_tx, next_ty;
+        // The cell the ray is in just after distance t, and the distances
+        // at which it crosses into the next cell in x and in y.
+        auto enter_at = [&](double t) {
+            double sx = px + hx * t, sy = py + hy * t;
+            ix = std::clamp((int32_t)std::floor(sx + hx * 1e-7), 0, MAP_SIZE - 1);
+            iy = std::clamp((int32_t)std::floor(sy + hy * 1e-7), 0, MAP_SIZE - 1);
+            next_tx = hx > 0.0 ? (ix + 1 - px) / hx : hx < 0.0 ? (ix - px) / hx : INFINITY;
+            next_ty = hy > 0.0 ? (iy + 1 - py) / hy : hy < 0.0 ? (iy - py) / hy : INFINITY;
+        };
+        enter_at(t_in);
         double t0 = t_in;
         int32_t side_face = entry_face;
         const double pz = c.pos[2];
         const double map_top = map_top_z;
         ColumnRun runs[32];
         for (;;) {
+            // A block whose highest voxel lies below every open ray, all the
+            // way through it, is passed in one step.
+            {
+                const int32_t bx = ix >> BLOCK_SHIFT, by = iy >> BLOCK_SHIFT;
+                const double block_top = blocks.top[by * BLOCKS_ACROSS + bx];
+                const double m_hi = slope[open.back()];
+                if (pz + m_hi * t0 < block_top) {
+                    double exit_x = hx > 0.0 ? ((bx + 1) * BLOCK_SIZE - px) / hx
+                                   : hx < 0.0 ? (bx * BLOCK_SIZE - px) / hx : INFINITY;
+                    double exit_y = hy > 0.0 ? ((by + 1) * BLOCK_SIZE - py) / hy
+                                   : hy < 0.0 ? (by * BLOCK_SIZE - py) / hy : INFINITY;
+                    double t_exit = std::min(std::min(exit_x, exit_y), t_out);
+                    if (t_exit > t0 && pz + m_hi * t_exit < block_top) {
+                        if (m_hi <= 0.0 && pz + m_hi * t_exit < map_top)
+                            break;
+                        if (t_exit >= t_out)
+                            break;
+                        t0 = t_exit;
+                        side_face = exit_x < exit_y ? (step_x > 0 ? 0 : 1) : (step_y > 0 ? 2 : 3);
+                        enter_at(t0);
+                        // Leaving the map ends the walk.
+                        double sx = px + hx * t0 + hx * 1e-7, sy = py + hy * t0 + hy * 1e-7;
+                        if (!(sx >= 0.0 && sx < MAP_SIZE && sy >= 0.0 && sy < MAP_SIZE))
+                            break;
+                        continue;
+                    }
+                }
+            }
             double t1 = std::min(std::min(next_tx, next_ty), t_out);
             if (t1 > t0) {
                 const double m_lo = slope[open.front()], m_hi = slope[open.back()];

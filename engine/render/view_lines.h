@@ -68,11 +68,19 @@ struct LineScratch {
 // Builds the lines for the current camera and frame size.
 void build_view_setup(ViewSetup* setup, int32_t width, int32_t height);
 
-// Draws one line into its slots of colors and depths; map_top_z is the
-// highest solid layer of the map.
-void render_view_line(const ViewLine& line, int32_t map_top_z, LineScratch* scratch, uint32_t* colors,
-                      float* depths);
+// The map in blocks of BLOCK_SIZE x BLOCK_SIZE columns: the highest solid
+// layer (smallest z) in each. Rays that pass above a block's highest voxel
+// skip it whole.
+constexpr int32_t BLOCK_SHIFT = 3, BLOCK_SIZE = 1 << BLOCK_SHIFT, BLOCKS_ACROSS = 512 >> BLOCK_SHIFT;
+struct MapBlocks {
+    uint8_t top[BLOCKS_ACROSS * BLOCKS_ACROSS];
+};
 
-// The highest solid layer of the map (smallest top z) over rows
-// y_lo .. y_hi - 1.
-int32_t find_map_top(int32_t y_lo, int32_t y_hi);
+// Fills the blocks of block rows by_lo .. by_hi - 1; returns the highest
+// layer among them.
+int32_t find_block_tops(int32_t by_lo, int32_t by_hi, MapBlocks* blocks);
+
+// Draws one line into its slots of colors and depths; map_top is the
+// highest layer of the whole map.
+void render_view_line(const ViewLine& line, const MapBlocks& blocks, int32_t map_top, LineScratch* scratch,
+                      uint32_t* colors, float* depths);
