@@ -1,5 +1,6 @@
 #include "engine/render/render_target.h"
 
+#include "engine/render/render_workers.h"
 #include "engine/render/view_state.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ void free_zbuffer()
     frame_bound = false;
     std::vector<float>().swap(depth_buffer);
     frame_target = FrameTarget{};
+    stop_render_workers();
 }
 
 void set_render_threads(int32_t count)

@@ -45,7 +45,8 @@ int32_t voxsetframebuffer(uint32_t* pixels, int32_t pitch, int32_t width, int32_
 // The bound frame, or nullptr.
 const FrameTarget* get_frame_target();
 
-// Releases the depth buffer and unbinds the frame.
+// Releases the depth buffer, unbinds the frame and ends the renderer's
+// sleeping worker threads (the next render_view makes them again).
 void free_zbuffer();
 
 // Worker threads of render_view: 0 uses every core, otherwise at most
