@@ -15,29 +15,6 @@
 
 namespace {
 
-// A barrier between the phases of one frame; workers spin with yields, as
-// each phase lasts a fraction of a millisecond to a few.
-class PhaseBarrier {
-public:
-    explicit PhaseBarrier(int32_t count) : count_(count) {}
-    void wait()
-    {
-        int32_t generation = generation_.load(std::memory_order_acquire);
-        if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_) {
-            arrived_.store(0, std::memory_order_relaxed);
-            generation_.fetch_add(1, std::memory_order_acq_rel);
-            return;
-        }
-        while (generation_.load(std::memory_order_acquire) == generation)
-            std::this_thread::yield();
-    }
-
-private:
-    std::atomic<int32_t> arrived_{0};
-    std::atomic<int32_t> generation_{0};
-    const int32_t count_;
-};
-
 // Sample buffers, kept between frames and never cleared: every slot a
 // frame reads was written by that frame.
 template <typename T>
@@ -310,30 +287,20 @@ void render_view()
     }
     find_row_sectors(f);
 
-    std::atomic<int32_t> map_rows{0}, groups_taken{0};
-    std::atomic<int32_t> map_top{63};
+    std::atomic<int32_t> groups_taken{0};
     const int32_t group_count = (int32_t)line_groups.size();
     const int32_t workers = reserve_render_workers(choose_thread_count());
-    PhaseBarrier barrier(workers);
+    reset_map_blocks(&map_blocks);
     run_on_workers(workers, [&](int32_t) {
-        // Phase 1: the highest layers of the map's blocks, which rays pass
-        // over in one step.
-        int32_t top = 63;
-        for (int32_t by; (by = map_rows.fetch_add(4)) < BLOCKS_ACROSS;)
-            top = std::min(top, find_block_tops(by, by + 4, &map_blocks));
-        for (int32_t seen = map_top.load(); top < seen && !map_top.compare_exchange_weak(seen, top);) {
-        }
-        barrier.wait();
-        const int32_t map_top_z = map_top.load();
-        // Phase 2: the lines in groups of neighbours, each group then
-        // filling the pixels it owns.
+        // The lines in groups of neighbours, each group then filling the
+        // pixels it owns.
         LineScratch scratch;
         for (int32_t g; (g = groups_taken.fetch_add(1)) < group_count;) {
             const LineGroup& group = line_groups[(size_t)g];
             const int32_t first = view_setup.sector_first[group.sector] + group.first;
             for (int32_t k = first; k < first + group.count; k++)
-                render_view_line(view_setup.lines[(size_t)k], map_blocks, map_top_z, &scratch,
-                                 sample_colors.data(), sample_depths.data());
+                render_view_line(view_setup.lines[(size_t)k], &map_blocks, &scratch, sample_colors.data(),
+                                 sample_depths.data());
             fill_group_pixels(f, group.sector, group.first, group.count);
         }
     });

@@ -225,27 +225,36 @@ struct LineWalk {
 
 }  // namespace
 
-int32_t find_block_tops(int32_t by_lo, int32_t by_hi, MapBlocks* blocks)
+void reset_map_blocks(MapBlocks* blocks)
 {
-    int32_t highest = 63;
-    for (int32_t by = std::max(by_lo, 0); by < std::min(by_hi, BLOCKS_ACROSS); by++)
-        for (int32_t bx = 0; bx < BLOCKS_ACROSS; bx++) {
-            // The lowest set bit over the block's columns is its highest layer.
-            uint64_t any = 0;
-            for (int32_t y = by * BLOCK_SIZE; y < (by + 1) * BLOCK_SIZE; y++) {
-                const uint64_t* row = &column_solid_mask[(size_t)y * MAP_SIZE + (size_t)bx * BLOCK_SIZE];
-                for (int32_t x = 0; x < BLOCK_SIZE; x++)
-                    any |= row[x];
-            }
-            int32_t top = any ? std::countr_zero(any) : 63;
-            blocks->top[by * BLOCKS_ACROSS + bx] = (uint8_t)top;
-            highest = std::min(highest, top);
-        }
-    return highest;
+    for (std::atomic<uint8_t>& top : blocks->top)
+        top.store(NO_BLOCK_TOP, std::memory_order_relaxed);
 }
 
-void render_view_line(const ViewLine& line, const MapBlocks& blocks, int32_t map_top_z, LineScratch* scratch,
-                      uint32_t* colors, float* depths)
+namespace {
+
+int32_t get_block_top(MapBlocks* blocks, int32_t bx, int32_t by)
+{
+    std::atomic<uint8_t>& slot = blocks->top[by * BLOCKS_ACROSS + bx];
+    uint8_t top = slot.load(std::memory_order_relaxed);
+    if (top != NO_BLOCK_TOP)
+        return top;
+    // The lowest set bit over the block's columns is its highest layer.
+    uint64_t any = 0;
+    for (int32_t y = by * BLOCK_SIZE; y < (by + 1) * BLOCK_SIZE; y++) {
+        const uint64_t* row = &column_solid_mask[(size_t)y * MAP_SIZE + (size_t)bx * BLOCK_SIZE];
+        for (int32_t x = 0; x < BLOCK_SIZE; x++)
+            any |= row[x];
+    }
+    top = (uint8_t)(any ? std::countr_zero(any) : 63);
+    slot.store(top, std::memory_order_relaxed);
+    return top;
+}
+
+}  // namespace
+
+void render_view_line(const ViewLine& line, MapBlocks* blocks, LineScratch* scratch, uint32_t* colors,
+                      float* depths)
 {
     const int32_t n = line.count;
     if (n <= 0)
@@ -349,14 +358,13 @@ void render_view_line(const ViewLine& line, const MapBlocks& blocks, int32_t map
         double t0 = t_in;
         int32_t side_face = entry_face;
         const double pz = c.pos[2];
-        const double map_top = map_top_z;
         ColumnRun runs[32];
         for (;;) {
             // A block whose highest voxel lies below every open ray, all the
             // way through it, is passed in one step.
             {
                 const int32_t bx = ix >> BLOCK_SHIFT, by = iy >> BLOCK_SHIFT;
-                const double block_top = blocks.top[by * BLOCKS_ACROSS + bx];
+                const double block_top = get_block_top(blocks, bx, by);
                 const double m_hi = slope[open.back()];
                 if (pz + m_hi * t0 < block_top) {
                     double exit_x = hx > 0.0 ? ((bx + 1) * BLOCK_SIZE - px) / hx
@@ -365,8 +373,6 @@ void render_view_line(const ViewLine& line, const MapBlocks& blocks, int32_t map
                                    : hy < 0.0 ? (by * BLOCK_SIZE - py) / hy : INFINITY;
                     double t_exit = std::min(std::min(exit_x, exit_y), t_out);
                     if (t_exit > t0 && pz + m_hi * t_exit < block_top) {
-                        if (m_hi <= 0.0 && pz + m_hi * t_exit < map_top)
-                            break;
                         if (t_exit >= t_out)
                             break;
                         t0 = t_exit;
@@ -422,11 +428,6 @@ void render_view_line(const ViewLine& line, const MapBlocks& blocks, int32_t map
                             break;
                     }
                 }
-                // Open rays that only rise and already pass above the highest
-                // voxel of the map meet nothing more.
-                const double m_top = slope[open.back()];
-                if (m_top <= 0.0 && pz + m_top * t1 < map_top)
-                    break;
             }
             if (t1 >= t_out)
                 break;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,7 +18,7 @@ enum ViewSector { SECTOR_RIGHT, SECTOR_LEFT, SECTOR_BOTTOM, SECTOR_TOP, SECTOR_C
 
 // Lines are drawn in groups of this many neighbours, which then fill the
 // pixels they own.
-constexpr int32_t LINE_GROUP = 64;
+constexpr int32_t LINE_GROUP = 32;
 
 // Near V the lines of a sector crowd far closer than pixels. At distance d
 // from V along the major axis, with D that of the sector's edge, only the
@@ -26,7 +27,7 @@ constexpr int32_t LINE_GROUP = 64;
 // does not exceed. A line whose index has t trailing zero bits (t =
 // LINE_LEVELS for the group's first line and for every line of a partial
 // last group) so has samples only where level(d) <= t.
-constexpr int32_t LINE_LEVELS = 6;
+constexpr int32_t LINE_LEVELS = 5;
 
 inline int32_t get_line_level(double d, double edge_distance)
 {
@@ -69,18 +70,18 @@ struct LineScratch {
 void build_view_setup(ViewSetup* setup, int32_t width, int32_t height);
 
 // The map in blocks of BLOCK_SIZE x BLOCK_SIZE columns: the highest solid
-// layer (smallest z) in each. Rays that pass above a block's highest voxel
-// skip it whole.
+// layer (smallest z) of each, found by the first worker that needs it in a
+// frame (NO_BLOCK_TOP until then; workers that race find the same value).
+// Rays that pass above a block's highest voxel skip it whole.
 constexpr int32_t BLOCK_SHIFT = 3, BLOCK_SIZE = 1 << BLOCK_SHIFT, BLOCKS_ACROSS = 512 >> BLOCK_SHIFT;
+constexpr uint8_t NO_BLOCK_TOP = 255;
 struct MapBlocks {
-    uint8_t top[BLOCKS_ACROSS * BLOCKS_ACROSS];
+    std::atomic<uint8_t> top[BLOCKS_ACROSS * BLOCKS_ACROSS];
 };
 
-// Fills the blocks of block rows by_lo .. by_hi - 1; returns the highest
-// layer among them.
-int32_t find_block_tops(int32_t by_lo, int32_t by_hi, MapBlocks* blocks);
+// Marks every block unknown, for a new frame.
+void reset_map_blocks(MapBlocks* blocks);
 
-// Draws one line into its slots of colors and depths; map_top is the
-// highest layer of the whole map.
-void render_view_line(const ViewLine& line, const MapBlocks& blocks, int32_t map_top, LineScratch* scratch,
-                      uint32_t* colors, float* depths);
+// Draws one line into its slots of colors and depths.
+void render_view_line(const ViewLine& line, MapBlocks* blocks, LineScratch* scratch, uint32_t* colors,
+                      float* depths);
