@@ -123,23 +123,26 @@ void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int3
     const bool thinned = count == LINE_GROUP;
     // Per line: the slot of major coordinate 0 and its sample range; an
     // empty line reads the spare slot after all samples, which holds fog.
-    struct GroupLine {
-        ptrdiff_t base;
-        int32_t p_lo, p_hi;
-    } group[LINE_GROUP];
-    ptrdiff_t row_slot[LINE_GROUP];
+    ptrdiff_t base[LINE_GROUP];
+    int32_t line_lo[LINE_GROUP], line_hi[LINE_GROUP];
     const ptrdiff_t spare = (ptrdiff_t)s.total_samples;
     int32_t p_lo = INT32_MAX, p_hi = INT32_MIN;
     for (int32_t i = 0; i < count; i++) {
         const ViewLine& line = lines[first + i];
         if (line.count > 0) {
-            group[i] = {(ptrdiff_t)line.offset - line.p_lo, line.p_lo, line.p_lo + line.count - 1};
-            p_lo = std::min(p_lo, line.p_lo);
-            p_hi = std::max(p_hi, line.p_lo + line.count - 1);
+            base[i] = (ptrdiff_t)line.offset - line.p_lo;
+            line_lo[i] = line.p_lo;
+            line_hi[i] = line.p_lo + line.count - 1;
+            p_lo = std::min(p_lo, line_lo[i]);
+            p_hi = std::max(p_hi, line_hi[i]);
         } else {
-            group[i] = {spare, 0, 0};
+            base[i] = spare;
+            line_lo[i] = line_hi[i] = 0;
         }
     }
+    // The slot of line i's sample at major coordinate p (the nearest one
+    // where the line ends short of p).
+    auto slot_of = [&](int32_t i, int32_t p) { return base[i] + std::clamp(p, line_lo[i], line_hi[i]); };
     const double* inverses = middle ? nullptr : sector == SECTOR_RIGHT ? right_inverse.data() : left_inverse.data();
     p_lo = std::max(p_lo, 0);
     p_hi = std::min(p_hi, (middle ? h : w) - 1);
@@ -171,8 +174,6 @@ void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int3
         const int32_t q1 = std::min(open_above ? INT32_MAX : ceil_to_int(offset + (last + 1 - half) * inverse) - 1, q_hi);
         if (q0 > q1)
             continue;
-        for (int32_t i = 0; i < count; i++)
-            row_slot[i] = group[i].base + std::clamp(p, group[i].p_lo, group[i].p_hi);
         const double reach = 1.0 / inverse;
         const double at0 = v_minor + (q0 - v_minor) * reach + 0.5 - first;
         if (level > 0) {
@@ -181,7 +182,7 @@ void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int3
             double at = (v_minor + (q0 - v_minor) * reach - first) * scale + 0.5;
             const int32_t top = (count - 1) >> level;
             for (int32_t q = q0; q <= q1; q++, at += reach * scale) {
-                const ptrdiff_t slot = row_slot[std::clamp(floor_to_int(at), 0, top) << level];
+                const ptrdiff_t slot = slot_of(std::clamp(floor_to_int(at), 0, top) << level, p);
                 const int32_t x = middle ? q : p, y = middle ? p : q;
                 if (!middle) {
                     const RowSectors& r = row_sectors[(size_t)y];
@@ -204,14 +205,15 @@ void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int3
             if (one_to_one) {
                 // The usual case when V is far off.
                 for (int32_t q = q0, i = j0; q <= q1; q++, i++) {
-                    row[q] = colors[row_slot[i]];
-                    row_depth[q] = depths[row_slot[i]];
+                    const ptrdiff_t slot = slot_of(i, p);
+                    row[q] = colors[slot];
+                    row_depth[q] = depths[slot];
                 }
                 continue;
             }
             double at = at0;
             for (int32_t q = q0; q <= q1; q++, at += reach) {
-                const ptrdiff_t slot = row_slot[std::clamp(floor_to_int(at), 0, count - 1)];
+                const ptrdiff_t slot = slot_of(std::clamp(floor_to_int(at), 0, count - 1), p);
                 row[q] = colors[slot];
                 row_depth[q] = depths[slot];
             }
@@ -222,7 +224,7 @@ void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int3
             const RowSectors& r = row_sectors[(size_t)q];
             if (sector == SECTOR_RIGHT ? p < r.right_from : p > r.left_to)
                 continue;
-            const ptrdiff_t slot = row_slot[std::clamp(floor_to_int(at), 0, count - 1)];
+            const ptrdiff_t slot = slot_of(std::clamp(floor_to_int(at), 0, count - 1), p);
             reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)q * f.pitch)[p] = colors[slot];
             f.depth[(size_t)q * w + p] = depths[slot];
         }
