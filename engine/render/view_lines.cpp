@@ -173,11 +173,12 @@ struct LineWalk {
     }
 
     // Draws the open samples whose rays meet the run inside this column.
-    void fill_run(const ColumnRun& run, float t0, float t1, int32_t side_face)
+    // inv0 and inv1 are 1 / t0 and 1 / t1 (inv0 infinite at t0 = 0).
+    void fill_run(const ColumnRun& run, float t0, float t1, float inv0, float inv1, int32_t side_face)
     {
         const float up = (float)run.top - pz, down = (float)run.end - pz;
-        const float lo = up > 0.0f ? up / t1 : (t0 > 0.0f ? up / t0 : -INFINITY);
-        const float hi = down > 0.0f ? (t0 > 0.0f ? down / t0 : INFINITY) : down / t1;
+        const float lo = up > 0.0f ? up * inv1 : (t0 > 0.0f ? up * inv0 : -INFINITY);
+        const float hi = down > 0.0f ? (t0 > 0.0f ? down * inv0 : INFINITY) : down * inv1;
         std::vector<int32_t>& o = *open;
         if (o.empty() || slope[o.back()] < lo || slope[o.front()] > hi)
             return;
@@ -359,11 +360,16 @@ void render_view_line(const ViewLine& line, MapBlocks* blocks, LineScratch* scra
         int32_t side_face = entry_face;
         const double pz = c.pos[2];
         ColumnRun runs[32];
+        int32_t block = -1;
+        double inv_at = -1.0;  // the distance inv_t0 belongs to
+        float inv_t0 = 0.0f;
         for (;;) {
             // A block whose highest voxel lies below every open ray, all the
-            // way through it, is passed in one step.
-            {
-                const int32_t bx = ix >> BLOCK_SHIFT, by = iy >> BLOCK_SHIFT;
+            // way through it, is passed in one step; tried as the walk enters
+            // it.
+            const int32_t bx = ix >> BLOCK_SHIFT, by = iy >> BLOCK_SHIFT;
+            if (by * BLOCKS_ACROSS + bx != block) {
+                block = by * BLOCKS_ACROSS + bx;
                 const double block_top = get_block_top(blocks, bx, by);
                 const double m_hi = slope[open.back()];
                 if (pz + m_hi * t0 < block_top) {
@@ -378,6 +384,7 @@ void render_view_line(const ViewLine& line, MapBlocks* blocks, LineScratch* scra
                         t0 = t_exit;
                         side_face = exit_x < exit_y ? (step_x > 0 ? 0 : 1) : (step_y > 0 ? 2 : 3);
                         enter_at(t0);
+                        block = -1;
                         // Leaving the map ends the walk.
                         double sx = px + hx * t0 + hx * 1e-7, sy = py + hy * t0 + hy * 1e-7;
                         if (!(sx >= 0.0 && sx < MAP_SIZE && sy >= 0.0 && sy < MAP_SIZE))
@@ -411,6 +418,11 @@ void render_view_line(const ViewLine& line, MapBlocks* blocks, LineScratch* scra
                         }
                         walk.column = column;
                         const float ft0 = (float)t0, ft1 = (float)t1;
+                        if (t0 != inv_at) {
+                            inv_at = t0;
+                            inv_t0 = t0 > 0.0 ? 1.0f / ft0 : INFINITY;
+                        }
+                        const float inv_t1 = 1.0f / ft1;
                         // Nearest first: the run at the eye's height, then the
                         // runs below it downwards and those above it upwards
                         // (these two groups are met by disjoint sets of rays).
@@ -419,11 +431,14 @@ void render_view_line(const ViewLine& line, MapBlocks* blocks, LineScratch* scra
                             first_below++;
                         int32_t i = first_below;
                         if (i < count && runs[i].top <= pz)
-                            walk.fill_run(runs[i++], ft0, ft1, side_face);
+                            walk.fill_run(runs[i++], ft0, ft1, inv_t0, inv_t1, side_face);
                         for (; i < count && !open.empty(); i++)
-                            walk.fill_run(runs[i], ft0, ft1, side_face);
+                            walk.fill_run(runs[i], ft0, ft1, inv_t0, inv_t1, side_face);
                         for (i = first_below - 1; i >= 0 && !open.empty(); i--)
-                            walk.fill_run(runs[i], ft0, ft1, side_face);
+                            walk.fill_run(runs[i], ft0, ft1, inv_t0, inv_t1, side_face);
+                        // The next column starts where this one ends.
+                        inv_at = t1;
+                        inv_t0 = inv_t1;
                         if (open.empty())
                             break;
                     }
