@@ -1,7 +1,6 @@
 #include "engine/render/render_target.h"
 
 #include "engine/render/draw_2d.h"
-
 #include "engine/render/render_workers.h"
 #include "engine/render/view_state.h"
 
