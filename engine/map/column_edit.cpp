@@ -219,6 +219,8 @@ static int store_column(uint32_t column, const uint32_t* words, uint32_t count, 
 
 int finish_column_edits()
 {
+    if (!open_edits.empty())
+        map_revision++;
     // Side faces that removals uncovered in columns nobody opened.
     size_t opened = open_edits.size();
     for (size_t i = 0; i < opened; i++) {

@@ -47,6 +47,9 @@ extern uint32_t voxel_pool[VOXEL_POOL_WORDS];
 extern uint64_t pool_bitmap[(VOXEL_POOL_WORDS + 63) / 64];
 extern uint32_t pool_cursor;
 extern uint64_t column_solid_mask[MAP_COLUMNS];
+// Goes up with every change of the stored map's content (a new map, stored
+// edits, a rewritten colour), so a copy of the map can tell it is current.
+extern uint32_t map_revision;
 
 inline const uint8_t* get_column_bytes(uint32_t column)
 {

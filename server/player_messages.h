@@ -1,0 +1,15 @@
+#pragma once
+// The three messages that describe the game to clients: ExistingPlayer (a
+// joined player, for a newcomer), StateData (fog, teams, the mode's state)
+// and CreatePlayer (a player enters the game).
+
+// One ExistingPlayer per other joined player to the newcomer of slot, then
+// his StateData.
+void send_existing_players(int slot);
+
+// StateData to the player of slot with byte 1 = his slot; with slot -1 to
+// every connected peer (a map change), byte 1 then carrying no meaning.
+void send_state_data(int slot);
+
+// CreatePlayer for the player of slot at point, to every connected peer.
+void send_create_player(int slot, const float point[3]);
