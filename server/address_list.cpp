@@ -1,5 +1,7 @@
 #include "server/address_list.h"
 
+#include "server/server_log.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -39,16 +41,15 @@ int is_address_listed(const char* file_name, const char* address)
     return listed;
 }
 
-void append_address_list(const char* file_name, const char* address, const char* name)
+int append_address_list_entry(const char* file_name, uint32_t address, const char* name)
 {
     FILE* file = fopen(file_name, "a");
     if (!file)
-        return;
-    char clean[64];
-    size_t n = 0;
-    for (; name[n] && n < sizeof clean - 1; n++)
-        clean[n] = (unsigned char)name[n] < 0x20 || name[n] == 0x7F ? ' ' : name[n];
-    clean[n] = '\0';
-    fprintf(file, "\n%s\t# %s", address, clean);
-    fclose(file);
+        return -1;
+    char dotted[DOTTED_ADDRESS_SIZE];
+    format_dotted_address(address, dotted);
+    char printable[64];
+    copy_printable_text(printable, sizeof printable, name);
+    fprintf(file, "\n%s\t# %s", dotted, printable);
+    return fclose(file) == 0 ? 0 : -1;
 }

@@ -17,7 +17,7 @@ void format_dotted_address(uint32_t address, char out[DOTTED_ADDRESS_SIZE]);
 // characters, each taken up to its line end.
 int is_address_listed(const char* file_name, const char* address);
 
-// Appends a line "<address>\t# <name>" after a line end; a control
-// character in name becomes a blank, so no name adds a line of its own.
-// Nothing is written when the file cannot be opened.
-void append_address_list(const char* file_name, const char* address, const char* name);
+// Appends a line end, the dotted address (network order), a tab, "# " and
+// the name, with its control characters shown as '?' so a name cannot add
+// a line of its own. 0, or -1 when the file cannot be opened.
+int append_address_list_entry(const char* file_name, uint32_t address, const char* name);

@@ -1,12 +1,12 @@
 #include "server/admin.h"
 
 #include "server/peer_send.h"
-#include "server/server_globals_stub.h"
+#include "server/server_log.h"
 #include "shared/language.h"
 #include "shared/messages.h"
 #include "shared/player.h"
 
-void grant_admin(int slot)
+void grant_admin(int32_t slot)
 {
     if (slot < 0 || slot >= MAX_PLAYERS)
         return;

@@ -4,7 +4,8 @@
 #include "server/grenades.h"
 #include "server/map_transfer.h"
 #include "server/player_messages.h"
-#include "server/server_globals_stub.h"
+#include "server/server_state.h"
+#include "server/server_log.h"
 #include "shared/language.h"
 #include "shared/net_host.h"
 #include "shared/player.h"
@@ -36,7 +37,7 @@ static int find_free_slot()
     return -1;
 }
 
-void admit_connection(const ENetEvent* event)
+void admit_connection(ENetEvent* event)
 {
     ENetPeer* peer = event->peer;
     if (!peer)
@@ -69,6 +70,6 @@ void admit_connection(const ENetEvent* event)
     clear_player_activity(slot);
     peer->data = &p.id;
     p.peer = peer;
-    send_map(slot);
+    send_map(&p);
     send_existing_players(slot);
 }

@@ -6,7 +6,7 @@
 // address with 98 (98 wins); no free slot or the last kicked address gets no
 // reply and the peer is reset. Otherwise the lowest free slot is taken and
 // the newcomer's map, ExistingPlayers and StateData are on their way.
-void admit_connection(const ENetEvent* event);
+void admit_connection(ENetEvent* event);
 
 // The slot the peer was admitted to, or -1 for a peer without one.
 int get_peer_player(const ENetPeer* peer);

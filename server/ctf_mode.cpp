@@ -2,7 +2,8 @@
 
 #include "server/game_mode.h"
 #include "server/player_messages.h"
-#include "server/server_globals_stub.h"
+#include "server/server_state.h"
+#include "server/server_config.h"
 #include "server/spawn_placement.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "server/join.h"
 #include "server/map_transfer.h"
 #include "server/remove_player.h"
-#include "server/server_globals_stub.h"
+#include "server/server_state.h"
 #include "server/state_messages.h"
 #include "shared/message_readers.h"
 #include "shared/player.h"
@@ -63,7 +63,7 @@ void handle_packet(int slot, const ENetPacket* packet)
 
 } // namespace
 
-void dispatch_packet(const ENetEvent* event)
+void dispatch_packet(ENetEvent* event)
 {
     int slot = get_peer_player(event->peer);
     if (slot >= 0 && players[slot].connected && event->packet && event->packet->data)
@@ -72,7 +72,7 @@ void dispatch_packet(const ENetEvent* event)
         enet_packet_destroy(event->packet);
 }
 
-void handle_disconnect(const ENetEvent* event)
+void handle_disconnect(ENetEvent* event)
 {
     int slot = get_peer_player(event->peer);
     if (slot >= 0)

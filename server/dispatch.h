@@ -9,10 +9,10 @@
 // request a player without a team) is dropped, as is one that the table's
 // reading refuses (too long, an index out of range, a float not finite).
 // The packet is destroyed in every case.
-void dispatch_packet(const ENetEvent* event);
+void dispatch_packet(ENetEvent* event);
 
 // A disconnect event: frees the peer's slot, if it has one.
-void handle_disconnect(const ENetEvent* event);
+void handle_disconnect(ENetEvent* event);
 
 // Handles every waiting event of the game host without waiting, then moves
 // the map transfers on.

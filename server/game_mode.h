@@ -4,6 +4,7 @@
 // operations installed here and through the shared tables below.
 #include "shared/messages.h"
 #include "shared/mode_object.h"
+#include "server/server_state.h"
 #include "shared/player.h"
 
 #include <cstdint>
@@ -18,7 +19,6 @@ struct GameMode {
     void (*update)(int64_t now);
 };
 
-extern int game_mode; // MODE_CTF or MODE_TC
 extern GameMode game_mode_ops;
 
 extern ModeObject mode_objects[MODE_OBJECT_SLOTS];
@@ -27,5 +27,9 @@ extern Area team_spawn_areas[2];
 extern Area object_areas[MODE_OBJECT_SLOTS];
 extern int32_t team_score[2];
 
-// Installs the operations of MODE_CTF (territory_control 0) or MODE_TC.
-void install_game_mode(int territory_control);
+// Sets game_mode and installs its operations: MODE_CTF, or MODE_TC for any
+// other value.
+void install_game_mode(int32_t mode);
+// The mode's reset and its object settling, when it has them.
+void reset_game_mode();
+void settle_game_mode_objects();

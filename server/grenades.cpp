@@ -12,3 +12,8 @@ void remove_player_grenades(int owner)
             i++;
     }
 }
+
+void clear_live_grenades()
+{
+    live_grenade_count = 0;
+}

@@ -15,6 +15,9 @@ struct Grenade {
 extern Grenade live_grenades[MAX_LIVE_GRENADES];
 extern int live_grenade_count;
 
+// No grenade is live (a new game).
+void clear_live_grenades();
+
 // Removes the live grenades of owner, keeping the table packed; a newcomer
 // in that slot never inherits them.
 void remove_player_grenades(int owner);

@@ -3,7 +3,7 @@
 #include "engine/map/map_stream.h"
 #include "engine/map/voxel_storage.h"
 #include "server/remove_player.h"
-#include "server/server_globals_stub.h"
+#include "server/server_state.h"
 #include "shared/messages.h"
 #include "shared/net_host.h"
 #include "shared/net_send.h"
@@ -228,13 +228,12 @@ int feed_transfer(int slot, int budget)
 
 } // namespace
 
-void send_map(int slot)
+void send_map(Player* player)
 {
-    if (slot >= MAX_PLAYERS)
-        return;
     JobRef job = get_current_job();
-    if (slot >= 0) {
-        start_transfer(slot, job);
+    if (player) {
+        if (player->id >= 0 && player->id < MAX_PLAYERS)
+            start_transfer(player->id, job);
         return;
     }
     for (int i = 0; i < MAX_PLAYERS; i++)

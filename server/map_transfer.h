@@ -7,6 +7,8 @@
 // and chunks are queued, everything else meant for him is held back in order
 // and follows right after them: edits made after the copy reach him in game,
 // so his map converges on the server's.
+#include "shared/player.h"
+
 #include <enet/enet.h>
 
 // Chunks queued per tick across all players, and per player while his
@@ -14,10 +16,10 @@
 constexpr int MAP_CHUNKS_PER_TICK = 128;
 constexpr int MAP_CHUNKS_PER_PLAYER_TICK = 32;
 
-// Starts the map for the player of slot; with -1 for every connected player
-// (a map change). A transfer still on its way is replaced, and what was held
-// for it belonged to the replaced game, so it is dropped.
-void send_map(int slot);
+// Starts the map for player; with nullptr for every connected player (a map
+// change). A transfer still on its way is replaced, and what was held for it
+// belonged to the replaced game, so it is dropped.
+void send_map(Player* player);
 
 // Once per tick: queues the chunks of ready streams within the budgets and,
 // once a player's stream is queued, what was held for him. A player whose

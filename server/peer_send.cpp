@@ -2,7 +2,7 @@
 
 #include "server/admission.h"
 #include "server/map_transfer.h"
-#include "server/server_globals_stub.h"
+#include "server/server_state.h"
 #include "shared/net_host.h"
 #include "shared/net_send.h"
 #include "shared/player.h"

@@ -2,7 +2,8 @@
 
 #include "server/game_mode.h"
 #include "server/peer_send.h"
-#include "server/server_globals_stub.h"
+#include "server/server_state.h"
+#include "server/server_config.h"
 #include "shared/messages.h"
 #include "shared/player.h"
 
@@ -36,10 +37,10 @@ void send_existing_players(int slot)
         size_t length = copy_name(record.name, p.name);
         send_to_player(slot, &record, 13 + length);
     }
-    send_state_data(slot);
+    send_state_data(&players[slot]);
 }
 
-void send_state_data(int slot)
+void send_state_data(Player* player)
 {
     StateData record{};
     record.id = MSG_STATE_DATA;
@@ -51,12 +52,12 @@ void send_state_data(int slot)
         // At most 9 characters, so the last byte of each name stays NUL.
         memcpy(record.team_name[t], teams[t].name, strnlen(teams[t].name, MESSAGE_TEAM_NAME_SIZE - 1));
     }
-    if (slot < 0) {
+    if (!player) {
         send_to_all_peers(&record, sizeof record);
         return;
     }
-    record.player = (uint8_t)slot;
-    send_to_player(slot, &record, sizeof record);
+    record.player = (uint8_t)player->id;
+    send_to_player(player->id, &record, sizeof record);
 }
 
 void send_create_player(int slot, const float point[3])

@@ -1,4 +1,6 @@
 #pragma once
+#include "shared/player.h"
+
 // The three messages that describe the game to clients: ExistingPlayer (a
 // joined player, for a newcomer), StateData (fog, teams, the mode's state)
 // and CreatePlayer (a player enters the game).
@@ -7,9 +9,9 @@
 // his StateData.
 void send_existing_players(int slot);
 
-// StateData to the player of slot with byte 1 = his slot; with slot -1 to
-// every connected peer (a map change), byte 1 then carrying no meaning.
-void send_state_data(int slot);
+// StateData to player with byte 1 = his slot; with nullptr to every
+// connected peer (a map change), byte 1 then carrying no meaning.
+void send_state_data(Player* player);
 
 // CreatePlayer for the player of slot at point, to every connected peer.
 void send_create_player(int slot, const float point[3]);

@@ -13,7 +13,12 @@ void init_joining_player(Player* player, int32_t weapon, int32_t id, int32_t tea
     init_player_slot(player, TOOL_WEAPON, weapon, id, team, 0, DEFAULT_BLOCK_COLOR, name);
 }
 
-void update_players(int64_t now)
+void schedule_world_update()
+{
+    next_world_update = game_time + 0.1;
+}
+
+void update_players(time_t now)
 {
     for (int i = 0; i < MAX_PLAYERS; i++) {
         Player& p = players[i];

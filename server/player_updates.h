@@ -4,6 +4,7 @@
 #include "shared/player.h"
 
 #include <cstdint>
+#include <ctime>
 
 // game_time at which the next WorldUpdate is due.
 extern double next_world_update;
@@ -12,7 +13,10 @@ extern double next_world_update;
 // a dead player is respawned by the mode once now reaches his respawn time;
 // a living one moves and takes the damage of a hard landing. Then the mode's
 // update and, when due, the WorldUpdate.
-void update_players(int64_t now);
+void update_players(time_t now);
+
+// The first WorldUpdate is due 0.1 s after the clock started.
+void schedule_world_update();
 
 // Sets up the slot for a join (weapon and team already checked): the gun in
 // hand, grey blocks, score 0, full stock, alive, no rights, the name cut to

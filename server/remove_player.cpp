@@ -4,7 +4,8 @@
 #include "server/admission.h"
 #include "server/map_transfer.h"
 #include "server/peer_send.h"
-#include "server/server_globals_stub.h"
+#include "server/server_state.h"
+#include "server/server_log.h"
 #include "shared/language.h"
 #include "shared/messages.h"
 #include "shared/player.h"
@@ -19,7 +20,7 @@ static const char* describe_removal(int text_joined, int text_unjoined, const Pl
     return get_language_string(text_unjoined, (int32_t)p.id);
 }
 
-void remove_player(int mode, int slot)
+void remove_player(int32_t mode, int32_t slot)
 {
     if (slot < 0 || slot >= MAX_PLAYERS || !players[slot].connected)
         return;
@@ -28,12 +29,10 @@ void remove_player(int mode, int slot)
     if (mode == REMOVE_KICK || mode == REMOVE_BAN) {
         int kick = mode == REMOVE_KICK;
         if (peer) {
-            char address[DOTTED_ADDRESS_SIZE];
-            format_dotted_address(peer->address.host, address);
             if (kick)
                 last_kicked_address = peer->address.host;
             else
-                append_address_list(BAN_LIST_FILE, address, p.name);
+                append_address_list_entry(BAN_LIST_FILE, peer->address.host, p.name);
             // No disconnect exchange: his client learns nothing and times out.
             enet_peer_reset(peer);
         }

@@ -1,7 +1,7 @@
 #include "server/state_messages.h"
 
 #include "server/peer_send.h"
-#include "server/server_globals_stub.h"
+#include "server/server_config.h"
 #include "shared/clock.h"
 #include "shared/player.h"
 #include "shared/player_movement.h"

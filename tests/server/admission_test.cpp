@@ -1,6 +1,6 @@
 #include "engine/map/map_stream.h"
 #include "engine/map/voxel_storage.h"
-#include "server/server_globals_stub.h"
+#include "server/server_state.h"
 #include "shared/player.h"
 #include "tests/server/server_harness.h"
 #include "tests/support/bot_map.h"

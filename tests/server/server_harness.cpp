@@ -7,7 +7,7 @@
 #include "server/grenades.h"
 #include "server/map_transfer.h"
 #include "server/player_updates.h"
-#include "server/server_globals_stub.h"
+#include "server/server_state.h"
 #include "shared/clock.h"
 #include "shared/map_setup.h"
 #include "shared/net_host.h"
@@ -19,7 +19,7 @@
 #include <ctime>
 #include <thread>
 
-int start_harness(ServerHarness* harness, int territory_control, const std::vector<uint8_t>& map,
+int start_harness(ServerHarness* harness, int32_t mode, const std::vector<uint8_t>& map,
                   size_t peer_count)
 {
     if (enet_initialize() != 0)
@@ -33,8 +33,8 @@ int start_harness(ServerHarness* harness, int territory_control, const std::vect
     player_count = player_count_changed = 0;
     last_kicked_address = 0;
     live_grenade_count = 0;
-    install_game_mode(territory_control);
-    game_mode_ops.reset();
+    install_game_mode(mode);
+    reset_game_mode();
 
     ENetAddress address;
     enet_address_set_host(&address, "127.0.0.1");
@@ -167,9 +167,9 @@ void ServerHarnessTest::TearDown()
         ADD_FAILURE() << "cannot remove " << folder;
 }
 
-void ServerHarnessTest::start(int territory_control, const std::vector<uint8_t>& map, size_t peer_count)
+void ServerHarnessTest::start(int32_t mode, const std::vector<uint8_t>& map, size_t peer_count)
 {
-    ASSERT_EQ(start_harness(&harness, territory_control, map, peer_count), 0);
+    ASSERT_EQ(start_harness(&harness, mode, map, peer_count), 0);
     started = true;
     for (BotClient& bot : bots)
         harness.bots.push_back(&bot);

@@ -16,9 +16,9 @@ struct ServerHarness {
     int64_t last_second = 0;
 };
 
-// Places map (a stream; the slab map when empty), installs the mode and
+// Places map (a stream; the slab map when empty), installs mode and
 // opens the game host with peer_count peers. 0 when it runs.
-int start_harness(ServerHarness* harness, int territory_control = 0, const std::vector<uint8_t>& map = {},
+int start_harness(ServerHarness* harness, int32_t mode = MODE_CTF, const std::vector<uint8_t>& map = {},
                   size_t peer_count = 32);
 void stop_harness(ServerHarness* harness);
 
@@ -52,7 +52,7 @@ protected:
     void TearDown() override;
     // Starts the harness; call once per test (SetUp leaves it to the test
     // so it can choose the mode, the map and the peer count).
-    void start(int territory_control = 0, const std::vector<uint8_t>& map = {}, size_t peer_count = 32);
+    void start(int32_t mode = MODE_CTF, const std::vector<uint8_t>& map = {}, size_t peer_count = 32);
     // Writes text into a file of the test's folder.
     void write_file(const char* name, const char* text);
 
