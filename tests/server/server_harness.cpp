@@ -171,6 +171,7 @@ void ServerHarnessTest::start(int32_t mode, const std::vector<uint8_t>& map, siz
 {
     ASSERT_EQ(start_harness(&harness, mode, map, peer_count), 0);
     started = true;
+    harness.bots.clear();
     for (BotClient& bot : bots)
         harness.bots.push_back(&bot);
 }
