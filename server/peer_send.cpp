@@ -40,7 +40,9 @@ void send_to_player(int slot, const void* record, size_t length)
     send_to_slots(record, length, [slot](int i) { return i == slot; });
 }
 
-void send_to_all_peers(const void* record, size_t length)
+// Sends to the connected peers of the game host; with every_peer 0 only to
+// those without a slot.
+static void send_to_peers(const void* record, size_t length, int every_peer)
 {
     if (!game_host)
         return;
@@ -52,12 +54,22 @@ void send_to_all_peers(const void* record, size_t length)
         if (peer->state != ENET_PEER_STATE_CONNECTED)
             continue;
         int slot = get_peer_player(peer);
-        if (slot >= 0)
-            queue_packet_to_slot(slot, packet);
-        else
+        if (slot < 0)
             enet_peer_send(peer, NET_CHANNEL, packet);
+        else if (every_peer)
+            queue_packet_to_slot(slot, packet);
     }
     release_unsent_packet(packet);
+}
+
+void send_to_all_peers(const void* record, size_t length)
+{
+    send_to_peers(record, length, 1);
+}
+
+void send_to_peers_without_slot(const void* record, size_t length)
+{
+    send_to_peers(record, length, 0);
 }
 
 void send_to_joined(const void* record, size_t length)

@@ -14,6 +14,8 @@
 void send_to_player(int slot, const void* record, size_t length);
 // Every connected peer of the game host.
 void send_to_all_peers(const void* record, size_t length);
+// Every connected peer that has no player slot.
+void send_to_peers_without_slot(const void* record, size_t length);
 // Every joined slot (connected, team 0 or above).
 void send_to_joined(const void* record, size_t length);
 // Every joined slot of the sender's team, the sender included.

@@ -52,12 +52,21 @@ void send_state_data(Player* player)
         // At most 9 characters, so the last byte of each name stays NUL.
         memcpy(record.team_name[t], teams[t].name, strnlen(teams[t].name, MESSAGE_TEAM_NAME_SIZE - 1));
     }
-    if (!player) {
-        send_to_all_peers(&record, sizeof record);
+    if (player) {
+        record.player = (uint8_t)player->id;
+        send_to_player(player->id, &record, sizeof record);
         return;
     }
-    record.player = (uint8_t)player->id;
-    send_to_player(player->id, &record, sizeof record);
+    // A map change reaches every peer. Each player still gets his own slot
+    // in byte 1: one whose first stream was replaced by the new map gets no
+    // other StateData, and a client takes byte 1 of its first one as its slot.
+    send_to_peers_without_slot(&record, sizeof record);
+    for (int i = 0; i < MAX_PLAYERS; i++) {
+        if (!players[i].connected)
+            continue;
+        record.player = (uint8_t)i;
+        send_to_player(i, &record, sizeof record);
+    }
 }
 
 void send_create_player(int slot, const float point[3])

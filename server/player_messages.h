@@ -10,7 +10,7 @@
 void send_existing_players(int slot);
 
 // StateData to player with byte 1 = his slot; with nullptr to every
-// connected peer (a map change), byte 1 then carrying no meaning.
+// connected peer (a map change), each player again with his own slot.
 void send_state_data(Player* player);
 
 // CreatePlayer for the player of slot at point, to every connected peer.
