@@ -48,6 +48,7 @@ using JobRef = std::shared_ptr<MapStreamJob>;
 
 struct MapTransfer {
     int active = 0;
+    uint64_t order = 0; // when it started: the earliest is served first
     JobRef job;
     int started = 0;   // MapStart queued
     size_t offset = 0; // stream bytes queued in chunks
@@ -124,7 +125,7 @@ struct MapWorker {
 MapWorker worker;
 MapTransfer transfers[MAX_PLAYERS];
 JobRef current_job; // the stream of the map as it was at map_revision
-size_t next_first_slot;
+uint64_t transfers_started;
 
 // The stream of the map as it is now: the current job while nothing changed
 // since its copy, else a new copy queued for compression.
@@ -160,6 +161,7 @@ void start_transfer(int slot, const JobRef& job)
     MapTransfer& t = transfers[slot];
     release_held(t);
     t.active = 1;
+    t.order = transfers_started++;
     t.job = job;
     t.started = 0;
     t.offset = 0;
@@ -243,11 +245,16 @@ void send_map(Player* player)
 
 void service_map_transfers()
 {
+    int waiting[MAX_PLAYERS];
+    int count = 0;
+    for (int i = 0; i < MAX_PLAYERS; i++)
+        if (transfers[i].active)
+            waiting[count++] = i;
+    std::sort(waiting, waiting + count, [](int a, int b) { return transfers[a].order < transfers[b].order; });
     int budget = MAP_CHUNKS_PER_TICK;
     int fed = 0;
-    size_t first = next_first_slot++ % MAX_PLAYERS;
-    for (size_t n = 0; n < MAX_PLAYERS; n++) {
-        int slot = (int)((first + n) % MAX_PLAYERS);
+    for (int n = 0; n < count; n++) {
+        int slot = waiting[n];
         MapTransfer& t = transfers[slot];
         if (!t.active)
             continue;

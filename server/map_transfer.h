@@ -11,9 +11,10 @@
 
 #include <enet/enet.h>
 
-// Chunks queued per tick across all players, and per player while his
-// previous ones are still leaving.
-constexpr int MAP_CHUNKS_PER_TICK = 128;
+// Chunks queued per tick across all players (each leaves in a datagram of
+// its own), and per player once his previous ones have left. The earliest
+// admitted player is served first.
+constexpr int MAP_CHUNKS_PER_TICK = 64;
 constexpr int MAP_CHUNKS_PER_PLAYER_TICK = 32;
 
 // Starts the map for player; with nullptr for every connected player (a map

@@ -1,7 +1,7 @@
 #include "tests/server/server_harness.h"
 
 #include "engine/map/voxel_storage.h"
-#include "server/chunk_compressor.h"
+#include "server/game_host_compressor.h"
 #include "server/dispatch.h"
 #include "server/game_mode.h"
 #include "server/grenades.h"

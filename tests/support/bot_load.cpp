@@ -177,6 +177,14 @@ int run_bot_load(const BotLoadOptions& options, std::vector<BotClient>* bots, Bo
     for (BotClient& bot : *bots)
         report->connected += bot.connected || bot.disconnected;
 
+    // Players do not act in step: each bot starts its rhythms at its own moment.
+    for (BotScript& s : scripts) {
+        s.next_move = (next_random() % 600) / 1000.0;
+        s.next_look = (next_random() % 300) / 1000.0;
+        s.next_report = (next_random() % 1000) / 1000.0;
+        s.next_tool = (next_random() % 1700) / 1000.0;
+        s.next_edit = (next_random() % 1100) / 1000.0;
+    }
     Clock::time_point play_start = Clock::now();
     while (seconds_since(play_start) * 1000 < options.play_ms) {
         service_all();
