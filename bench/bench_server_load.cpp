@@ -6,12 +6,12 @@
 // the server's memory.
 #include "engine/map/map_stream.h"
 #include "server/game_host_compressor.h"
-#include "server/dispatch.h"
 #include "server/game_mode.h"
 #include "server/landscape.h"
 #include "server/map_transfer.h"
 #include "server/player_updates.h"
 #include "server/server_state.h"
+#include "server/tick_loop.h"
 #include "shared/clock.h"
 #include "shared/map_setup.h"
 #include "shared/net_host.h"
@@ -33,7 +33,6 @@ namespace {
 
 constexpr int BOTS = 32;
 constexpr int PLAY_MS = 30000;
-constexpr double TICK_SECONDS = 1.0 / 60.0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -134,7 +133,7 @@ int main()
     reset_clock();
     schedule_world_update();
     double last_tick = game_time;
-    int64_t last_second = (int64_t)time(nullptr);
+    last_second = time(nullptr);
     std::vector<double> tick_cpu_ms, tick_ms, join_tick_ms, play_tick_ms;
     Clock::time_point previous_start{}, first_admission{}, all_joined{};
     double worst_join_gap = 0.0;
@@ -156,7 +155,7 @@ int main()
         }
         if (left > 0.0)
             continue;
-        frame_time = std::min(game_time - last_tick, 0.1);
+        frame_time = game_time - last_tick;
         last_tick = game_time;
         Clock::time_point start = Clock::now();
         double cpu_start = read_thread_cpu_ms();
@@ -164,15 +163,7 @@ int main()
             worst_join_gap = std::max(worst_join_gap, ms_between(previous_start, start));
         previous_start = start;
 
-        service_game_host();
-        int64_t now = (int64_t)time(nullptr);
-        if (now != last_second) {
-            last_second = now;
-            for (Player& p : players)
-                if (p.spam_count > 0)
-                    p.spam_count -= 3;
-        }
-        update_players(now);
+        run_server_tick(time(nullptr));
         Clock::time_point end = Clock::now();
         double cpu = read_thread_cpu_ms() - cpu_start;
         if (player_count > 0 || joins_done) {

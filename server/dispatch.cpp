@@ -3,9 +3,7 @@
 #include "server/admission.h"
 #include "server/block_actions.h"
 #include "server/join.h"
-#include "server/map_transfer.h"
 #include "server/remove_player.h"
-#include "server/server_state.h"
 #include "server/state_messages.h"
 #include "shared/message_readers.h"
 #include "shared/player.h"
@@ -77,27 +75,4 @@ void handle_disconnect(ENetEvent* event)
     int slot = get_peer_player(event->peer);
     if (slot >= 0)
         remove_player(REMOVE_LEAVE, slot);
-}
-
-void service_game_host()
-{
-    if (!game_host)
-        return;
-    ENetEvent event;
-    while (enet_host_service(game_host, &event, 0) > 0) {
-        switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT:
-            admit_connection(&event);
-            break;
-        case ENET_EVENT_TYPE_DISCONNECT:
-            handle_disconnect(&event);
-            break;
-        case ENET_EVENT_TYPE_RECEIVE:
-            dispatch_packet(&event);
-            break;
-        default:
-            break;
-        }
-    }
-    service_map_transfers();
 }

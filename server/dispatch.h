@@ -13,7 +13,3 @@ void dispatch_packet(ENetEvent* event);
 
 // A disconnect event: frees the peer's slot, if it has one.
 void handle_disconnect(ENetEvent* event);
-
-// Handles every waiting event of the game host without waiting, then moves
-// the map transfers on.
-void service_game_host();

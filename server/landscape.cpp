@@ -30,54 +30,91 @@ void init_noise_table()
         noise_gradient_index[i] = noise_permutation[i] & 15;
 }
 
-float dot_gradient(int hash, float dx, float dy, float dz)
+// The gradient table as operand picks (0 dx, 1 dy, 2 dz) and signs; a sign
+// of -1 multiplies exactly, and a - b rounds as a + (-b), so the value is
+// the table's to the bit. Table lookups instead of branches, since the hash
+// is random.
+static const uint8_t GRADIENT_FIRST[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1};
+static const uint8_t GRADIENT_SECOND[16] = {1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 2, 2};
+static const float GRADIENT_SIGN_FIRST[16] = {1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1};
+static const float GRADIENT_SIGN_SECOND[16] = {1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1};
+
+static inline float gradient(int h, float dx, float dy, float dz)
 {
-    switch (hash & 15) {
-    case 0: case 12: return dx + dy;
-    case 1: case 13: return -dx + dy;
-    case 2: return dx - dy;
-    case 3: return -dx - dy;
-    case 4: return dx + dz;
-    case 5: return -dx + dz;
-    case 6: return dx - dz;
-    case 7: return -dx - dz;
-    case 8: return dy + dz;
-    case 9: return -dy + dz;
-    case 10: case 14: return dy - dz;
-    default: return -dy - dz;  // 11, 15
-    }
+    const float d[3] = {dx, dy, dz};
+    return GRADIENT_SIGN_FIRST[h] * d[GRADIENT_FIRST[h]] + GRADIENT_SIGN_SECOND[h] * d[GRADIENT_SECOND[h]];
 }
 
-static float fade(float t)
+float dot_gradient(int hash, float dx, float dy, float dz)
+{
+    return gradient(hash & 15, dx, dy, dz);
+}
+
+static inline float fade(float t)
 {
     return t * t * (3.0f - 2.0f * t);
 }
 
-float sample_noise(int mask, float x, float y, float z)
+// floor() without a library call (the build targets plain SSE2); the same
+// value for every float in int range.
+static inline int floor_to_int(float v)
 {
-    int ix = (int)std::floor(x), iy = (int)std::floor(y), iz = (int)std::floor(z);
-    float fx = x - (float)ix, fy = y - (float)iy, fz = z - (float)iz;
-    int X = ix & mask, Y = iy & mask, Z = iz & mask;
-    int X1 = (X + 1) & mask, Y1 = (Y + 1) & mask, Z1 = (Z + 1) & mask;
+    int i = (int)v;
+    return (float)i > v ? i - 1 : i;
+}
+
+// The x and y part of a sample, shared by samples that differ only in z.
+struct NoisePlane {
+    int A0, A1, B0, B1;
+    float fx, fy, u, v;
+};
+
+static inline NoisePlane plane_at(int mask, float x, float y)
+{
+    NoisePlane n;
+    int ix = floor_to_int(x), iy = floor_to_int(y);
+    n.fx = x - (float)ix;
+    n.fy = y - (float)iy;
+    int X = ix & mask, Y = iy & mask;
+    int X1 = (X + 1) & mask, Y1 = (Y + 1) & mask;
     const uint8_t* P = noise_permutation;
+    n.A0 = P[P[X] + Y];
+    n.A1 = P[P[X] + Y1];
+    n.B0 = P[P[X1] + Y];
+    n.B1 = P[P[X1] + Y1];
+    n.u = fade(n.fx);
+    n.v = fade(n.fy);
+    return n;
+}
+
+static inline float sample_plane(const NoisePlane& n, int mask, float z)
+{
+    int iz = floor_to_int(z);
+    float fz = z - (float)iz;
+    int Z = iz & mask, Z1 = (Z + 1) & mask;
     const uint8_t* G = noise_gradient_index;
-    int A0 = P[P[X] + Y], A1 = P[P[X] + Y1], B0 = P[P[X1] + Y], B1 = P[P[X1] + Y1];
-    float n000 = dot_gradient(G[A0 + Z], fx, fy, fz);
-    float n100 = dot_gradient(G[B0 + Z], fx - 1.0f, fy, fz);
-    float n010 = dot_gradient(G[A1 + Z], fx, fy - 1.0f, fz);
-    float n110 = dot_gradient(G[B1 + Z], fx - 1.0f, fy - 1.0f, fz);
-    float n001 = dot_gradient(G[A0 + Z1], fx, fy, fz - 1.0f);
-    float n101 = dot_gradient(G[B0 + Z1], fx - 1.0f, fy, fz - 1.0f);
-    float n011 = dot_gradient(G[A1 + Z1], fx, fy - 1.0f, fz - 1.0f);
-    float n111 = dot_gradient(G[B1 + Z1], fx - 1.0f, fy - 1.0f, fz - 1.0f);
-    float u = fade(fx), v = fade(fy), w = fade(fz);
+    float fx = n.fx, fy = n.fy;
+    float n000 = gradient(G[n.A0 + Z], fx, fy, fz);
+    float n100 = gradient(G[n.B0 + Z], fx - 1.0f, fy, fz);
+    float n010 = gradient(G[n.A1 + Z], fx, fy - 1.0f, fz);
+    float n110 = gradient(G[n.B1 + Z], fx - 1.0f, fy - 1.0f, fz);
+    float n001 = gradient(G[n.A0 + Z1], fx, fy, fz - 1.0f);
+    float n101 = gradient(G[n.B0 + Z1], fx - 1.0f, fy, fz - 1.0f);
+    float n011 = gradient(G[n.A1 + Z1], fx, fy - 1.0f, fz - 1.0f);
+    float n111 = gradient(G[n.B1 + Z1], fx - 1.0f, fy - 1.0f, fz - 1.0f);
+    float w = fade(fz);
     float a = n000 + w * (n001 - n000);
     float b = n100 + w * (n101 - n100);
     float c = n010 + w * (n011 - n010);
     float d = n110 + w * (n111 - n110);
-    float e = a + v * (c - a);
-    float g = b + v * (d - b);
-    return e + u * (g - e);
+    float e = a + n.v * (c - a);
+    float g = b + n.v * (d - b);
+    return e + n.u * (g - e);
+}
+
+float sample_noise(int mask, float x, float y, float z)
+{
+    return sample_plane(plane_at(mask, x, y), mask, z);
 }
 
 static float clamp01(float v)
@@ -111,8 +148,9 @@ static LandCell generate_cell(const Octaves& oct, int x, int y, float ambient[3]
         float sy = ((float)y * 0.5f + (float)(i >> 1) * 0.1f) / 64.0f;
         float h = 0.0f, r = 0.0f;
         for (int o = 0; o < 10; o++) {
-            h = h + sample_noise(oct.mask[o], sx, sy, 9.5f) * oct.amplitude[o] * (h * 1.6f + 1.0f);
-            r = r + sample_noise(oct.mask[o], sx, sy, 13.2f) * oct.amplitude[o];
+            NoisePlane plane = plane_at(oct.mask[o], sx, sy);
+            h = h + sample_plane(plane, oct.mask[o], 9.5f) * oct.amplitude[o] * (h * 1.6f + 1.0f);
+            r = r + sample_plane(plane, oct.mask[o], 13.2f) * oct.amplitude[o];
             sx = sx * 2.0f;
             sy = sy * 2.0f;
         }

@@ -105,6 +105,9 @@ void relight_row(int32_t a)
     int32_t w = (int32_t)std::floor(std::sqrt((float)(256 - a * a)));
     float cx = camera_pos[0] + 16.0f * camera_forward[0];
     float cy = camera_pos[1] + 16.0f * camera_forward[1];
+    // A camera far outside (or not a number) has no map near it to relight.
+    if (!(std::fabs(cx) < 1e6f && std::fabs(cy) < 1e6f))
+        return;
     int32_t y = (int32_t)(cy + (float)a) & 511;
     int32_t x_end = (int32_t)(cx + (float)w) & 511;
     int32_t x_start = (x_end - 2 * w) & 511;

@@ -65,8 +65,17 @@ static void remove_edit_box()
     collect_piece_candidates();
 }
 
+// Edits name a map cell; anything else (a corrupt or hostile coordinate)
+// is ignored rather than clamped onto the map.
+static bool is_map_cell(int32_t x, int32_t y, int32_t z)
+{
+    return (uint32_t)x < 512 && (uint32_t)y < 512 && (uint32_t)z < 64;
+}
+
 void destroy_block_cube(int32_t x, int32_t y, int32_t z)
 {
+    if (!is_map_cell(x, y, z))
+        return;
     edit_box = {std::max(x - 1, 0), std::min(x + 2, 512), std::max(y - 1, 0),
                 std::min(y + 2, 512), std::max(z - 1, 0), std::min(z + 2, EDITABLE_DEPTH)};
     remove_edit_box();
@@ -74,18 +83,24 @@ void destroy_block_cube(int32_t x, int32_t y, int32_t z)
 
 void destroy_block_column(int32_t x, int32_t y, int32_t z)
 {
+    if (!is_map_cell(x, y, z))
+        return;
     edit_box = {x, x + 1, y, y + 1, std::max(z - 1, 0), std::min(z + 2, EDITABLE_DEPTH)};
     remove_edit_box();
 }
 
 void destroy_block(int32_t x, int32_t y, int32_t z)
 {
+    if (!is_map_cell(x, y, z))
+        return;
     edit_box = {x, x + 1, y, y + 1, z, z + 1};
     remove_edit_box();
 }
 
 void build_block(int32_t x, int32_t y, int32_t z, uint32_t color)
 {
+    if (!is_map_cell(x, y, z))
+        return;
     current_block_color = color | 0x7F000000u;
     voxel_color_callback = get_block_color;
     forget_block_damage(x, y, z);

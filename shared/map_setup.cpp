@@ -15,7 +15,8 @@ static int sun_shade_from_masks(int32_t x, int32_t y, int32_t z)
     int shade = 127;
     for (int k = 1; k <= 9 && z - k >= 0; k++) {
         uint32_t column = (uint32_t)((y - k) & 511) * MAP_SIZE + (uint32_t)x;
-        if (column_solid_mask[column] >> (z - k) & 1)
+        // Below the map everything is solid.
+        if (z - k > 63 || (column_solid_mask[column] >> (z - k) & 1))
             shade -= 20 - 2 * k;
     }
     return shade;

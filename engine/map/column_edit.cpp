@@ -12,8 +12,10 @@ VoxelColorCallback voxel_color_callback;
 
 static constexpr uint64_t LAYER_63 = 1ull << 63;
 
-// Open edits, and for each column the index of its open edit plus one.
+// Open edits (the first open_count slots; the slots are kept for reuse, and
+// a deque never moves them), and for each column its slot plus one.
 static std::deque<ColumnEdit> open_edits;
+static size_t open_count;
 static std::vector<int32_t> edit_index_of(MAP_COLUMNS, 0);
 
 void decode_column(uint32_t column, ColumnEdit* out)
@@ -52,22 +54,12 @@ ColumnEdit* begin_column_edit(int32_t x, int32_t y)
     uint32_t column = (uint32_t)y * MAP_SIZE + (uint32_t)x;
     if (edit_index_of[column])
         return &open_edits[edit_index_of[column] - 1];
-    open_edits.emplace_back();
-    decode_column(column, &open_edits.back());
-    edit_index_of[column] = (int32_t)open_edits.size();
-    return &open_edits.back();
-}
-
-static uint64_t bits_between(int32_t lo, int32_t hi)
-{
-    if (lo < 0)
-        lo = 0;
-    if (hi > 64)
-        hi = 64;
-    if (hi <= lo)
-        return 0;
-    uint64_t upper = hi == 64 ? ~0ull : (1ull << hi) - 1;
-    return upper & ~((1ull << lo) - 1);
+    if (open_count == open_edits.size())
+        open_edits.emplace_back();
+    ColumnEdit* edit = &open_edits[open_count++];
+    decode_column(column, edit);
+    edit_index_of[column] = (int32_t)open_count;
+    return edit;
 }
 
 void remove_solid_voxels(ColumnEdit* edit, uint64_t bits)
@@ -82,25 +74,23 @@ void remove_solid_voxels(ColumnEdit* edit, uint64_t bits)
 
 void remove_solid_run(ColumnEdit* edit)
 {
-    remove_solid_voxels(edit, bits_between(edit_box.z_lo, edit_box.z_hi));
+    remove_solid_voxels(edit, layer_bits(edit_box.z_lo, edit_box.z_hi));
 }
 
 void insert_solid_run(ColumnEdit* edit, int32_t z_lo, int32_t z_hi)
 {
     if (!edit)
         return;
-    edit->solid |= bits_between(z_lo, z_hi);
+    edit->solid |= layer_bits(z_lo, z_hi);
 }
 
-// Solidity of a column as the edit will leave it; 0 outside the map, whose
-// sides count as open.
+// Solidity of a column; finish_column_edits has already put the edited
+// columns' new masks in place. 0 outside the map, whose sides count as open.
 static uint64_t pending_mask(int32_t x, int32_t y)
 {
     if ((uint32_t)x >= MAP_SIZE || (uint32_t)y >= MAP_SIZE)
         return 0;
-    uint32_t column = (uint32_t)y * MAP_SIZE + (uint32_t)x;
-    int32_t index = edit_index_of[column];
-    return index ? open_edits[index - 1].solid : column_solid_mask[column];
+    return column_solid_mask[(uint32_t)y * MAP_SIZE + (uint32_t)x];
 }
 
 static uint64_t exposed_voxels(const ColumnEdit& e)
@@ -160,7 +150,7 @@ static uint32_t encode_column(ColumnEdit& e, uint32_t* out)
         bool last = end == 64;
         int hidden_lo, hidden_hi;
         if (last) {
-            uint64_t run_must = must & bits_between(start, 64);
+            uint64_t run_must = must & layer_bits(start, 64);
             hidden_lo = run_must ? 64 - std::countl_zero(run_must) : start;
             hidden_hi = 64;
         } else {
@@ -174,7 +164,7 @@ static uint32_t encode_column(ColumnEdit& e, uint32_t* out)
                 e.colored |= 1ull << c;
             }
         }
-        e.colored &= ~bits_between(hidden_lo, hidden_hi);
+        e.colored &= ~layer_bits(hidden_lo, hidden_hi);
         if (at) {
             // The previous slab's length now that its undersides are known.
             bytes[header_at * 4] = (uint8_t)(at - header_at);
@@ -197,22 +187,22 @@ static uint32_t encode_column(ColumnEdit& e, uint32_t* out)
 }
 
 // Stores an encoded column in fresh words; 0 when the pool is full.
-static int store_column(uint32_t column, const uint32_t* words, uint32_t count, uint64_t solid)
+static int store_column(uint32_t column, const uint32_t* words, uint32_t count)
 {
     uint32_t old_words = get_column_size(column) / 4;
     uint32_t old_at = column_table[column];
-    if (count == old_words && memcmp(&voxel_pool[old_at], words, count * 4) == 0) {
-        column_solid_mask[column] = solid;
+    if (count == old_words && memcmp(&voxel_pool[old_at], words, count * 4) == 0)
         return 1;
-    }
     uint32_t at = allocate_voxel_words(count);
-    if (!at)
+    if (!at) {
+        // The column keeps its old form, and its mask must say so.
+        column_solid_mask[column] = compute_column_mask(get_column_bytes(column));
         return 0;
+    }
     // Compaction inside the allocation may have moved the old column.
     old_at = column_table[column];
     memcpy(&voxel_pool[at], words, count * 4);
     column_table[column] = at;
-    column_solid_mask[column] = solid;
     free_voxel_words(old_at, old_words);
     return 1;
 }
@@ -222,7 +212,7 @@ int finish_column_edits()
     if (!open_edits.empty())
         map_revision++;
     // Side faces that removals uncovered in columns nobody opened.
-    size_t opened = open_edits.size();
+    size_t opened = open_count;
     for (size_t i = 0; i < opened; i++) {
         ColumnEdit& e = open_edits[i];
         if (!e.removed)
@@ -241,18 +231,26 @@ int finish_column_edits()
                 begin_column_edit(nx, ny);
         }
     }
+    // The new solidity of every edited column is in place before any is
+    // encoded, since each one's open faces depend on its neighbours.
+    for (size_t i = 0; i < open_count; i++) {
+        ColumnEdit& e = open_edits[i];
+        e.solid |= LAYER_63;
+        column_solid_mask[(uint32_t)e.y * MAP_SIZE + (uint32_t)e.x] = e.solid;
+    }
     int failed = 0;
     uint32_t words[160];
-    for (ColumnEdit& e : open_edits) {
+    for (size_t i = 0; i < open_count; i++) {
+        ColumnEdit& e = open_edits[i];
         uint32_t column = (uint32_t)e.y * MAP_SIZE + (uint32_t)e.x;
-        e.solid |= LAYER_63;
         uint32_t count = encode_column(e, words);
-        if (!store_column(column, words, count, e.solid))
+        if (!store_column(column, words, count))
             failed++;
+        edit_index_of[column] = 0;
     }
-    // Masks were read from the open edits while encoding; only now drop them.
-    for (ColumnEdit& e : open_edits)
-        edit_index_of[(uint32_t)e.y * MAP_SIZE + (uint32_t)e.x] = 0;
-    open_edits.clear();
+    open_count = 0;
+    // Keep the slots of ordinary edits; give back those of a huge one.
+    if (open_edits.size() > 4096)
+        open_edits.resize(4096);
     return failed;
 }

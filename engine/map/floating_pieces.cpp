@@ -45,8 +45,7 @@ static uint64_t run_holding(uint64_t mask, int b)
     int lo = below ? 64 - std::countl_zero(below) : 0;
     uint64_t above = ~mask >> b;
     int hi = above ? b + std::countr_zero(above) : 64;
-    uint64_t upper = hi == 64 ? ~0ull : (1ull << hi) - 1;
-    return upper & ~((1ull << lo) - 1);
+    return layer_bits(lo, hi);
 }
 
 void clear_floating_pieces()
@@ -60,11 +59,7 @@ void collect_piece_candidates()
 {
     int32_t x_lo = std::max(edit_box.x_lo - 1, 0), x_hi = std::min(edit_box.x_hi + 1, MAP_SIZE);
     int32_t y_lo = std::max(edit_box.y_lo - 1, 0), y_hi = std::min(edit_box.y_hi + 1, MAP_SIZE);
-    int32_t z_lo = std::max(edit_box.z_lo - 1, 0), z_hi = std::min(edit_box.z_hi + 1, MAP_DEPTH);
-    if (z_hi <= z_lo)
-        return;
-    uint64_t upper = z_hi == 64 ? ~0ull : (1ull << z_hi) - 1;
-    uint64_t range = upper & ~((1ull << z_lo) - 1);
+    uint64_t range = layer_bits(edit_box.z_lo - 1, edit_box.z_hi + 1);
     for (int32_t y = y_lo; y < y_hi; y++) {
         for (int32_t x = x_lo; x < x_hi; x++) {
             uint64_t mask = column_solid_mask[(uint32_t)y * MAP_SIZE + (uint32_t)x];

@@ -22,23 +22,15 @@ uint32_t get_column_size(uint32_t column)
     return (uint32_t)(s - start) + (uint32_t)(s[2] - s[1] + 2) * 4;
 }
 
-static uint64_t bits_from(int z_lo, int z_hi)
-{
-    if (z_hi <= z_lo)
-        return 0;
-    uint64_t hi = z_hi >= 64 ? ~0ull : ((1ull << z_hi) - 1);
-    return hi & ~((1ull << z_lo) - 1);
-}
-
 uint64_t compute_column_mask(const uint8_t* s)
 {
     uint64_t mask = 0;
     for (;;) {
         int top = s[1];
         if (s[0] == 0)
-            return mask | bits_from(top, 64);
+            return mask | layer_bits(top, 64);
         const uint8_t* next = s + s[0] * 4;
-        mask |= bits_from(top, next[3]);
+        mask |= layer_bits(top, next[3]);
         s = next;
     }
 }

@@ -51,6 +51,19 @@ extern uint64_t column_solid_mask[MAP_COLUMNS];
 // edits, a rewritten colour), so a copy of the map can tell it is current.
 extern uint32_t map_revision;
 
+// Bits lo..hi-1 of a column mask, clamped to 0..64.
+inline uint64_t layer_bits(int lo, int hi)
+{
+    if (lo < 0)
+        lo = 0;
+    if (hi > 64)
+        hi = 64;
+    if (hi <= lo)
+        return 0;
+    uint64_t upper = hi == 64 ? ~0ull : (1ull << hi) - 1;
+    return upper & ~((1ull << lo) - 1);
+}
+
 inline const uint8_t* get_column_bytes(uint32_t column)
 {
     return reinterpret_cast<const uint8_t*>(&voxel_pool[column_table[column]]);

@@ -80,3 +80,26 @@ TEST(Noise, PermutationIsAShuffleOfAllBytes)
     for (bool s : seen)
         EXPECT_TRUE(s);
 }
+
+TEST(Landscape, TopsOutsideTheLayersAreClamped)
+{
+    std::vector<LandCell> cells(512 * 512, LandCell{10, 20, 30, 40});
+    cells[1000].top = 200;  // a ground height far below the map
+    cells[2000].top = 64;
+    ASSERT_EQ(build_columns_from_heightmap(cells.data()), MAP_OK);
+    EXPECT_EQ(get_column_bytes(1000)[1], 63);
+    EXPECT_EQ(get_column_bytes(2000)[1], 63);
+    EXPECT_EQ(get_column_bytes(1001)[2], 63);  // its neighbour shows its side down to 63
+    std::vector<uint8_t> out(get_map_stream_size());
+    copy_map_stream(out.data(), out.size());
+    EXPECT_EQ(validate_map_stream(out.data(), out.size(), nullptr), MAP_OK);
+}
+
+TEST(Noise, GradientTable)
+{
+    const float dx = 1.0f, dy = 10.0f, dz = 100.0f;
+    const float expected[16] = {dx + dy, -dx + dy, dx - dy, -dx - dy, dx + dz, -dx + dz, dx - dz, -dx - dz,
+                                dy + dz, -dy + dz, dy - dz, -dy - dz, dx + dy, -dx + dy, dy - dz, -dy - dz};
+    for (int h = 0; h < 16; h++)
+        EXPECT_EQ(dot_gradient(h, dx, dy, dz), expected[h]) << h;
+}

@@ -2,11 +2,11 @@
 
 #include "engine/map/voxel_storage.h"
 #include "server/game_host_compressor.h"
-#include "server/dispatch.h"
 #include "server/game_mode.h"
 #include "server/grenades.h"
 #include "server/map_transfer.h"
 #include "server/player_updates.h"
+#include "server/tick_loop.h"
 #include "server/server_state.h"
 #include "shared/clock.h"
 #include "shared/map_setup.h"
@@ -47,8 +47,8 @@ int start_harness(ServerHarness* harness, int32_t mode, const std::vector<uint8_
     harness->port = bound.port;
     reset_clock();
     harness->last_tick_time = game_time;
-    harness->last_second = (int64_t)time(nullptr);
-    next_world_update = game_time + 0.1;
+    last_second = time(nullptr);
+    schedule_world_update();
     return 0;
 }
 
@@ -67,18 +67,9 @@ void run_harness_tick(ServerHarness* harness)
     double elapsed = game_time - harness->last_tick_time;
     if (elapsed < 1.0 / 60.0)
         return;
-    // A slow machine (the sanitizer build) must not turn a late tick into a fall.
-    frame_time = elapsed < 0.1 ? elapsed : 0.1;
+    frame_time = elapsed;
     harness->last_tick_time = game_time;
-    service_game_host();
-    int64_t now = (int64_t)time(nullptr);
-    if (now != harness->last_second) {
-        harness->last_second = now;
-        for (Player& p : players)
-            if (p.spam_count > 0)
-                p.spam_count -= 3;
-    }
-    update_players(now);
+    run_server_tick(time(nullptr));
 }
 
 bool run_harness_until(ServerHarness* harness, std::initializer_list<BotClient*> bots,

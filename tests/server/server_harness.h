@@ -13,7 +13,6 @@ struct ServerHarness {
     std::vector<BotClient*> bots; // serviced on every run, besides those a run names
     uint16_t port = 0;
     double last_tick_time = 0.0;
-    int64_t last_second = 0;
 };
 
 // Places map (a stream; the slab map when empty), installs mode and
@@ -22,8 +21,7 @@ int start_harness(ServerHarness* harness, int32_t mode = MODE_CTF, const std::ve
                   size_t peer_count = 32);
 void stop_harness(ServerHarness* harness);
 
-// One tick when one is due: the host service, the once-per-second flood
-// decay, the players' update.
+// The server's tick when one is due.
 void run_harness_tick(ServerHarness* harness);
 
 // Ticks the server and services the bots until done() holds; false at the

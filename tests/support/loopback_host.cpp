@@ -7,8 +7,11 @@
 static void record_loopback_event(LoopbackHost* loopback, const ENetEvent& event)
 {
     LoopbackEvent record{event.type, event.data, event.peer ? event.peer->address.host : 0, {}};
-    if (event.type == ENET_EVENT_TYPE_RECEIVE)
+    if (event.type == ENET_EVENT_TYPE_RECEIVE) {
         record.bytes.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+        record.channel = event.channelID;
+        record.flags = event.packet->flags;
+    }
     std::lock_guard<std::mutex> guard(loopback->lock);
     loopback->events.push_back(std::move(record));
 }
@@ -36,12 +39,12 @@ static void run_loopback_host(LoopbackHost* loopback)
     }
 }
 
-int start_loopback_host(LoopbackHost* loopback, const char* address, size_t peer_count)
+int start_loopback_host(LoopbackHost* loopback, const char* address, size_t peer_count, uint16_t port)
 {
     ENetAddress own;
     if (enet_address_set_host(&own, address) != 0)
         return 1;
-    own.port = 0;
+    own.port = port;
     loopback->host = create_net_host(&own, peer_count);
     if (!loopback->host)
         return 1;

@@ -17,6 +17,8 @@ struct LoopbackEvent {
     uint32_t data;    // connect or disconnect data
     uint32_t address; // the peer's IPv4 address as ENet holds it
     std::vector<uint8_t> bytes;
+    uint8_t channel = 0; // of a received packet
+    uint32_t flags = 0;  // the received packet's ENet flags
 };
 
 struct LoopbackHost {
@@ -35,8 +37,10 @@ struct LoopbackHost {
     ~LoopbackHost();
 };
 
-// 0 when the host runs; set on_event and on_tick before.
-int start_loopback_host(LoopbackHost* loopback, const char* address = "127.0.0.1", size_t peer_count = 8);
+// 0 when the host runs; set on_event and on_tick before. Port 0 takes an
+// ephemeral port.
+int start_loopback_host(LoopbackHost* loopback, const char* address = "127.0.0.1", size_t peer_count = 8,
+                        uint16_t port = 0);
 void stop_loopback_host(LoopbackHost* loopback);
 // Stops servicing for good, so the host answers nothing from now on; returns
 // once the host's thread has stopped servicing.

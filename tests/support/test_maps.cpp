@@ -21,7 +21,7 @@ static void put_word(std::vector<uint8_t>& out, uint32_t w)
         out.push_back((uint8_t)(w >> (i * 8)));
 }
 
-std::vector<uint8_t> make_column_bytes(uint64_t solid, const std::function<uint32_t(int z)>& color)
+static std::vector<uint8_t> encode_column(uint64_t solid, uint64_t open, const std::function<uint32_t(int z)>& color)
 {
     solid |= 1ull << 63;
     std::vector<uint8_t> out;
@@ -42,9 +42,16 @@ std::vector<uint8_t> make_column_bytes(uint64_t solid, const std::function<uint3
         out.push_back((uint8_t)start);
         out.push_back((uint8_t)(z - 1));
         out.push_back((uint8_t)air);
-        // The last run keeps colours on its top two voxels only, so that a
-        // map of deep ground stays well inside the pool.
-        int colored_end = z == 64 ? std::min(start + 2, 64) : z;
+        // The last run keeps colours on its top two voxels and down to its
+        // lowest open voxel only, so that a map of deep ground stays well
+        // inside the pool.
+        int colored_end = z;
+        if (z == 64) {
+            colored_end = std::min(start + 2, 64);
+            for (int c = colored_end; c < 64; c++)
+                if (open >> c & 1)
+                    colored_end = c + 1;
+        }
         if (z == 64)
             out[header + 2] = (uint8_t)(colored_end - 1);
         for (int c = start; c < colored_end; c++)
@@ -54,13 +61,28 @@ std::vector<uint8_t> make_column_bytes(uint64_t solid, const std::function<uint3
     return out;
 }
 
+std::vector<uint8_t> make_column_bytes(uint64_t solid, const std::function<uint32_t(int z)>& color)
+{
+    return encode_column(solid, 0, color);
+}
+
 std::vector<uint8_t> make_map_stream(const ColumnShape& solid, const ColumnColor& color)
 {
+    std::vector<uint64_t> shape(512 * 512);
+    for (int y = 0; y < 512; y++)
+        for (int x = 0; x < 512; x++)
+            shape[(size_t)y * 512 + (size_t)x] = solid(x, y) | 1ull << 63;
+    auto at = [&](int x, int y) -> uint64_t {
+        return x < 0 || y < 0 || x > 511 || y > 511 ? 0 : shape[(size_t)y * 512 + (size_t)x];
+    };
     std::vector<uint8_t> out;
     out.reserve(1 << 22);
     for (int y = 0; y < 512; y++)
         for (int x = 0; x < 512; x++) {
-            std::vector<uint8_t> column = make_column_bytes(solid(x, y), [&](int z) { return color(x, y, z); });
+            uint64_t s = at(x, y);
+            uint64_t open = ~(s << 1) | ~((s >> 1) | 1ull << 63) | ~at(x - 1, y) | ~at(x + 1, y) | ~at(x, y - 1) |
+                            ~at(x, y + 1);
+            std::vector<uint8_t> column = encode_column(s, s & open, [&](int z) { return color(x, y, z); });
             out.insert(out.end(), column.begin(), column.end());
         }
     return out;

@@ -5,14 +5,15 @@
 
 // Map streams built in code for tests. solid(x, y) gives a column's solidity
 // as bit z of a uint64; layer 63 is always added. Every run above a gap is
-// coloured whole, the last run on its top two voxels (color(x, y, z)); the
-// voxels below are hidden.
+// coloured whole, the last run on its top two voxels and down to its lowest
+// voxel with an open face (color(x, y, z)); the voxels below are hidden.
 using ColumnShape = std::function<uint64_t(int x, int y)>;
 using ColumnColor = std::function<uint32_t(int x, int y, int z)>;
 
 std::vector<uint8_t> make_map_stream(const ColumnShape& solid, const ColumnColor& color);
 
-// One column as a stream fragment, same rule.
+// One column as a stream fragment, same rule without neighbours (the last
+// run coloured on its top two voxels).
 std::vector<uint8_t> make_column_bytes(uint64_t solid, const std::function<uint32_t(int z)>& color);
 
 // Every column one slab: colour words for top..bottom, hidden below.

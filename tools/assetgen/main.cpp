@@ -3,8 +3,24 @@
 
 #include <cstdio>
 
+int generate_fonts(const AssetContext& context);
+int generate_pictures(const AssetContext& context);
+int generate_icons(const AssetContext& context);
+int generate_sounds(const AssetContext& context);
+
+// The server saves its generated landscape as vxl/gen.vxl.
+static int make_map_folder(const AssetContext& context)
+{
+    return make_folder(context.out_dir + "/vxl");
+}
+
 static const AssetFamily asset_families[] = {
     {"languages", generate_language_files},
+    {"fonts", generate_fonts},
+    {"pictures", generate_pictures},
+    {"icons", generate_icons},
+    {"sounds", generate_sounds},
+    {"vxl", make_map_folder},
 };
 
 int main(int argc, char** argv)

@@ -1,0 +1,6 @@
+#include "server/exports.h"
+
+int main()
+{
+    return kmr_server(0);
+}

@@ -1,0 +1,220 @@
+// Start-up of the real server program: settings, maps, the game port, the
+// console set-up and the embedding program.
+#include "tests/e2e/e2e_helpers.h"
+
+#include "engine/map/map_stream.h"
+#include "tests/support/fake_lookup.h"
+#include "tests/support/test_maps.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+struct StartupTest : testing::Test {
+    void SetUp() override
+    {
+        load_test_language();
+        ASSERT_EQ(enet_initialize(), 0);
+    }
+    void TearDown() override { enet_deinitialize(); }
+};
+
+std::string slab_map_bytes(int top)
+{
+    std::vector<uint8_t> map = make_slab_map(top, top + 2, 0x336699);
+    return std::string(map.begin(), map.end());
+}
+
+TEST_F(StartupTest, WithoutSettingsALandscapeIsGeneratedSavedAndServed)
+{
+    FakeLookup lookup;
+    lookup.reply = {{0, make_lookup_reply("198.51.100.23")}};
+    ASSERT_EQ(start_fake_lookup(&lookup, 80), 0);
+    ServerProcess server;
+    ASSERT_EQ(make_server_folder(&server), 0);
+    ASSERT_NE(start_and_wait_until_running(&server), std::string::npos) << get_server_output(&server);
+
+    std::string output = get_server_output(&server);
+    size_t generating = output.find(message_of(24));
+    size_t listening = output.find(message_of(83));
+    size_t looking = output.find(message_of(76));
+    size_t found = output.find(message_of(73, 392442822u));
+    EXPECT_LT(generating, listening);
+    EXPECT_LT(listening, looking);
+    EXPECT_LT(looking, found);
+    EXPECT_NE(found, std::string::npos) << output;
+    EXPECT_EQ(output.find(message_of(9)), std::string::npos);
+
+    std::string saved = read_server_file(&server, "vxl/gen.vxl");
+    size_t used = 0;
+    EXPECT_EQ(validate_map_stream((const uint8_t*)saved.data(), saved.size(), &used), MAP_OK);
+    EXPECT_EQ(used, saved.size());
+
+    EXPECT_EQ(is_udp_port_taken(E2E_GAME_PORT), 1);
+    BotClient bot;
+    EXPECT_EQ(bot_connect(&bot, "127.0.0.1", E2E_GAME_PORT), 0);
+    bot_close(&bot);
+    quit_server(&server);
+}
+
+TEST_F(StartupTest, ConfiguredMapIsLoadedWhenGoodAndGeneratedOtherwise)
+{
+    struct Case {
+        const char* map;
+        const char* file;     // written as vxl/<file>.vxl before the start
+        std::string contents;
+        bool generates;
+    } cases[] = {
+        {"foo", "foo", slab_map_bytes(10), false},
+        {"bar", nullptr, "", true},
+        {"gen", "gen", slab_map_bytes(20), false},
+        {"broken", "broken", "not a map", true},
+        {"short", "short", slab_map_bytes(10).substr(0, 1000), true},
+    };
+    for (const Case& c : cases) {
+        ServerProcess server;
+        ASSERT_EQ(make_server_folder(&server), 0);
+        write_server_file(&server, "server_config.ini", std::string("[server]\nmap = ") + c.map + "\n");
+        if (c.file)
+            write_server_file(&server, std::string("vxl/") + c.file + ".vxl", c.contents);
+        ASSERT_NE(start_and_wait_until_running(&server), std::string::npos) << c.map;
+        std::string output = get_server_output(&server);
+        EXPECT_EQ(output.find(message_of(24)) != std::string::npos, c.generates) << c.map;
+        EXPECT_EQ(server_file_exists(&server, "vxl/gen.vxl"), c.generates || strcmp(c.map, "gen") == 0) << c.map;
+        if (strcmp(c.map, "gen") == 0) {
+            EXPECT_EQ(read_server_file(&server, "vxl/gen.vxl"), c.contents);
+        }
+        quit_server(&server);
+    }
+    // A name longer than any path counts as a map that does not open.
+    ServerProcess server;
+    ASSERT_EQ(make_server_folder(&server), 0);
+    write_server_file(&server, "server_config.ini", "[server]\nmap = " + std::string(300, 'm') + "\n");
+    ASSERT_NE(start_and_wait_until_running(&server), std::string::npos);
+    EXPECT_NE(get_server_output(&server).find(message_of(24)), std::string::npos);
+    quit_server(&server);
+}
+
+TEST_F(StartupTest, LanguageSettingPicksTheFileByItsLowByte)
+{
+    struct Case {
+        const char* language;
+        bool english;
+        bool not_found;
+    } cases[] = {{"256", true, false}, {"6", false, false}, {"1", false, true}};
+    for (const Case& c : cases) {
+        ServerProcess server;
+        ASSERT_EQ(make_server_folder(&server), 0);
+        std::filesystem::remove(server.folder + "/languages/KmrLang-DE.bin");
+        write_server_file(&server, "vxl/foo.vxl", slab_map_bytes(10));
+        write_server_file(&server, "server_config.ini", std::string("[server]\nmap = foo\nlanguage = ") + c.language + "\n");
+        ASSERT_EQ(start_server_process(&server), 0);
+        // Taken once start-up is over, whatever the texts say.
+        send_server_input(&server, "quit\n");
+        EXPECT_EQ(wait_for_server_exit(&server, E2E_START_MS), 0) << c.language;
+        std::string output = get_server_output(&server);
+        EXPECT_EQ(output.find(message_of(83)) != std::string::npos, c.english) << c.language;
+        EXPECT_EQ(output.find("File not found.") != std::string::npos, c.not_found) << c.language;
+    }
+}
+
+TEST_F(StartupTest, TakenGamePortEndsStartUpWithTheSetUpsCode)
+{
+    int holder = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address;
+    memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_port = htons(E2E_GAME_PORT);
+    ASSERT_EQ(bind(holder, (sockaddr*)&address, sizeof address), 0);
+    struct Case {
+        std::string settings;
+        std::string input;
+        int status;
+    } cases[] = {
+        {"[server]\nmap = foo\n", "", 255},
+        {"[server]\ninteractive = 1\n", "foo\nctf\n4\nName\nn\n", 254},
+    };
+    for (const Case& c : cases) {
+        ServerProcess server;
+        ASSERT_EQ(make_server_folder(&server), 0);
+        write_server_file(&server, "vxl/foo.vxl", slab_map_bytes(10));
+        write_server_file(&server, "server_config.ini", c.settings);
+        ASSERT_EQ(start_server_process(&server), 0);
+        send_server_input(&server, c.input);
+        // Without a terminal the pause after the message waits for nothing.
+        EXPECT_EQ(wait_for_server_exit(&server, E2E_START_MS), c.status) << get_server_output(&server);
+        EXPECT_NE(get_server_output(&server).find(message_of(19)), std::string::npos);
+        EXPECT_EQ(get_server_output(&server).find(message_of(83)), std::string::npos);
+    }
+    close(holder);
+}
+
+// Starts a server that asks its settings on the console, and answers.
+void start_console_set_up(ServerProcess* server, const std::string& answers)
+{
+    ASSERT_EQ(make_server_folder(server), 0);
+    write_server_file(server, "server_config.ini", "[server]\ninteractive = 1\n");
+    ASSERT_EQ(start_server_process(server), 0);
+    send_server_input(server, answers);
+}
+
+TEST_F(StartupTest, ConsoleSetUpAsksUntilEachAnswerFits)
+{
+    ServerProcess server;
+    start_console_set_up(&server, "nosuch\ngen\nxx\ntc\n0\n33\nabc\n\n2\nMy Server\nq\nn\n");
+    ASSERT_NE(wait_until_running(&server), std::string::npos) << get_server_output(&server);
+    std::string output = get_server_output(&server);
+    EXPECT_EQ(count_occurrences(output, language_text(32)), 2);
+    EXPECT_EQ(count_occurrences(output, "Game mode ('ctf' or 'tc'):\n"), 2);
+    EXPECT_EQ(count_occurrences(output, language_text(44)), 4);
+    EXPECT_EQ(count_occurrences(output, language_text(75)), 1);
+    EXPECT_EQ(count_occurrences(output, language_text(0)), 2);
+    EXPECT_NE(output.find(message_of(24)), std::string::npos);
+    EXPECT_NE(output.find(message_of(83)), std::string::npos);
+
+    // Two players at most: a third connection gets no answer.
+    BotClient bots[3];
+    EXPECT_EQ(bot_connect(&bots[0], "127.0.0.1", E2E_GAME_PORT), 0);
+    EXPECT_EQ(bot_connect(&bots[1], "127.0.0.1", E2E_GAME_PORT), 0);
+    BotOptions quick;
+    quick.connect_timeout_ms = 2000;
+    EXPECT_EQ(bot_connect(&bots[2], "127.0.0.1", E2E_GAME_PORT, quick), 1);
+    for (BotClient& bot : bots)
+        bot_close(&bot);
+    quit_server(&server);
+}
+
+TEST_F(StartupTest, EndOfInputDuringTheSetUpFailsIt)
+{
+    ServerProcess server;
+    start_console_set_up(&server, "gen\nctf\n");
+    close_server_input(&server);
+    EXPECT_EQ(wait_for_server_exit(&server, E2E_EXIT_MS), 254);
+    EXPECT_EQ(count_occurrences(get_server_output(&server), language_text(44)), 1);
+}
+
+TEST_F(StartupTest, EmbeddingProgramKeepsTheHostsUntilItShutsTheServerDown)
+{
+    ServerProcess server;
+    ASSERT_EQ(make_server_folder(&server), 0);
+    ASSERT_EQ(copy_into_server_folder(&server, KMR_EMBED_HOST, "embed_host"), 0);
+    ASSERT_EQ(copy_into_server_folder(&server, std::string(KMR_BIN_DIR) + "/libkmr_server.so", "libkmr_server.so"), 0);
+    write_server_file(&server, "vxl/foo.vxl", slab_map_bytes(10));
+    write_server_file(&server, "server_config.ini", "[server]\nmap = foo\n");
+    ASSERT_NE(start_and_wait_until_running(&server, false, "embed_host"), std::string::npos)
+        << get_server_output(&server) << get_server_errors(&server);
+    send_server_input(&server, "quit\n");
+    ASSERT_NE(wait_for_output(&server, "embedded run returned 0", E2E_EXIT_MS), std::string::npos);
+    EXPECT_EQ(is_udp_port_taken(E2E_GAME_PORT), 1);
+    send_server_input(&server, "deinit\n");
+    EXPECT_NE(wait_for_output(&server, "embedded server shut down", E2E_EXIT_MS), std::string::npos);
+    EXPECT_EQ(wait_for_server_exit(&server, E2E_EXIT_MS), 0);
+    EXPECT_EQ(is_udp_port_taken(E2E_GAME_PORT), 0);
+}
+
+} // namespace
