@@ -144,16 +144,21 @@ int run_bot_load(const BotLoadOptions& options, std::vector<BotClient>* bots, Bo
         get_bot_work_column(i, &scripts[i].work_x, &scripts[i].work_y);
     }
 
+    // Each bot is serviced once a frame of 1/60 s, as the client's frame
+    // loop services its connection.
+    Clock::time_point next_frame = Clock::now();
     auto service_all = [&] {
         for (int i = 0; i < options.bot_count; i++) {
             BotClient* bot = &(*bots)[i];
             bot_service(bot, 0);
             read_news(bot, &scripts[i], report);
         }
-        if (options.between)
-            options.between();
-        else
+        next_frame += std::chrono::microseconds(16667);
+        do {
+            if (options.between)
+                options.between();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (Clock::now() < next_frame);
     };
 
     // Loading and joining: each bot joins as soon as it has its StateData.

@@ -17,7 +17,8 @@ struct BotLoadOptions {
     int first_address = 10; // bot i binds 127.0.0.<first_address + i>
     int play_ms = 10000;
     int join_timeout_ms = 60000;
-    // Called between rounds of servicing, for a server run by the caller.
+    // Called while the bots wait for their next frame, for a server run by
+    // the caller.
     std::function<void()> between;
 };
 
