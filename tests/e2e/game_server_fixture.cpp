@@ -26,6 +26,12 @@ void GameServerTest::start(const std::string& settings, const std::vector<uint8_
     running = true;
 }
 
+void GameServerTest::start_on_landscape()
+{
+    ASSERT_NE(start_and_wait_until_running(&server), std::string::npos) << get_server_output(&server);
+    running = true;
+}
+
 BotClient* GameServerTest::bot(int n)
 {
     std::unique_ptr<BotClient>& b = bots[n];

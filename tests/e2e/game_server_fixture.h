@@ -27,6 +27,8 @@ protected:
     // Stages the map (the flat ground when empty) and the settings lines,
     // then starts the server and waits until it runs.
     void start(const std::string& settings = "", const std::vector<uint8_t>& map = {});
+    // Starts the server on a landscape of its own making.
+    void start_on_landscape();
 
     // The bot from 127.0.0.<n>, made on first use.
     BotClient* bot(int n);
