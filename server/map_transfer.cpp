@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+size_t map_stream_limit = MAP_STREAM_MAX_BYTES;
+
 namespace {
 
 enum JobState { JOB_WAITING, JOB_DONE, JOB_FAILED };
@@ -66,8 +68,7 @@ void compress_job(MapStreamJob* job)
         result = compress2(job->stream, &room, job->columns, (uLong)job->column_bytes, Z_DEFAULT_COMPRESSION);
     free(job->columns);
     job->columns = nullptr;
-    // A client downloads at most 16 MiB.
-    int ok = result == Z_OK && room <= MAP_STREAM_MAX_BYTES;
+    int ok = result == Z_OK && room <= map_stream_limit;
     job->stream_bytes = ok ? room : 0;
     job->state.store(ok ? JOB_DONE : JOB_FAILED, std::memory_order_release);
 }

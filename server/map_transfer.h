@@ -11,11 +11,17 @@
 
 #include <enet/enet.h>
 
+#include <cstddef>
+
 // Chunks queued per tick across all players (each leaves in a datagram of
 // its own), and per player once his previous ones have left. The earliest
 // admitted player is served first.
 constexpr int MAP_CHUNKS_PER_TICK = 64;
 constexpr int MAP_CHUNKS_PER_PLAYER_TICK = 32;
+
+// The largest compressed stream a client takes (its download holds 16 MiB);
+// a stream that would be longer counts as a failed compression.
+extern size_t map_stream_limit;
 
 // Starts the map for player; with nullptr for every connected player (a map
 // change). A transfer still on its way is replaced, and what was held for it

@@ -160,3 +160,24 @@ TEST_F(MapTransferTest, LeavingMidStreamFreesTheSlot)
     EXPECT_EQ(get_bot_map(&bots[2], &columns), 0);
     EXPECT_TRUE(find_bot_messages(&bots[0], MSG_PLAYER_LEFT).empty());
 }
+
+// A stream that cannot be made drops only the newcomer it was for.
+TEST_F(MapTransferTest, AFailedCompressionDropsOnlyThatNewcomer)
+{
+    start();
+    ASSERT_EQ(join_harness_bot(&harness, &bots[0], 2, 0), 0);
+    build_from_bot0(300, 300); // a new map revision: the next stream is made anew
+    ASSERT_TRUE(run_harness_until(&harness, {}, [&] { return !find_bot_messages(&bots[0], MSG_BLOCK_ACTION).empty(); }));
+    map_stream_limit = 1;
+    ASSERT_EQ(bot_begin_connect(&bots[1], "127.0.0.1", harness.port, BotOptions{CLIENT_CONNECT_DATA, "127.0.0.3"}), 0);
+    bool dropped = run_harness_until(&harness, {}, [&] { return bots[1].disconnected != 0; });
+    map_stream_limit = MAP_STREAM_MAX_BYTES;
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(bots[1].disconnect_data, 0u);
+    EXPECT_TRUE(find_bot_messages(&bots[1], MSG_MAP_START).empty());
+    EXPECT_FALSE(players[1].connected);
+    EXPECT_TRUE(players[0].connected);
+    EXPECT_EQ(bots[0].disconnected, 0);
+    ASSERT_EQ(connect_harness_bot(&harness, &bots[2], 4), 0);
+    EXPECT_EQ(get_bot_slot(&bots[2]), 1);
+}

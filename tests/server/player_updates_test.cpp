@@ -1,3 +1,4 @@
+#include "server/grenades.h"
 #include "shared/player.h"
 #include "tests/server/server_harness.h"
 
@@ -63,4 +64,28 @@ TEST_F(PlayerUpdatesTest, WorldUpdateEveryTenthOfASecondToJoinedPlayers)
     EXPECT_GE(updates, 3u);
     EXPECT_LE(updates, 12u);
     EXPECT_TRUE(find_bot_messages(&bots[1], MSG_WORLD_UPDATE).empty());
+}
+
+// A player who leaves takes his live grenades with him, and a newcomer in
+// his slot starts without a life, keys or a reload of the last one's.
+TEST_F(PlayerUpdatesTest, LeavingClearsTheSlotsPendingState)
+{
+    start();
+    ASSERT_EQ(join_harness_bot(&harness, &bots[0], 2, 0), 0);
+    ASSERT_EQ(join_harness_bot(&harness, &bots[1], 3, 1), 0);
+    live_grenades[0].owner = 0;
+    live_grenades[1].owner = 1;
+    live_grenades[2].owner = 0;
+    live_grenade_count = 3;
+    players[0].key_forward = players[0].key_use = 1;
+    players[0].reload_end_time = 5.0;
+    ASSERT_EQ(disconnect_harness_bot(&harness, &bots[0]), 0);
+    ASSERT_EQ(live_grenade_count, 1);
+    EXPECT_EQ(live_grenades[0].owner, 1);
+    ASSERT_EQ(connect_harness_bot(&harness, &bots[2], 4), 0);
+    ASSERT_EQ(get_bot_slot(&bots[2]), 0);
+    EXPECT_EQ(players[0].alive, 0);
+    EXPECT_EQ(players[0].key_forward, 0);
+    EXPECT_EQ(players[0].key_use, 0);
+    EXPECT_EQ(players[0].reload_end_time, 0.0);
 }
