@@ -39,18 +39,18 @@ TEST_F(AddressListTest, FirstWordOfEachLineIsCompared)
         {"\n\n\t\n127.0.0.1\n127.0.0.9 more words\n", 1},
     };
     for (const auto& c : cases) {
-        write_file("banlist.txt", c.text);
+        write_text_file("banlist.txt", c.text);
         EXPECT_EQ(is_address_listed("banlist.txt", "127.0.0.9"), c.listed) << c.text;
     }
     // A line longer than a piece of 63 characters is read as several pieces.
-    write_file("banlist.txt", (std::string(63, 'x') + "127.0.0.9\n").c_str());
+    write_text_file("banlist.txt", (std::string(63, 'x') + "127.0.0.9\n").c_str());
     EXPECT_EQ(is_address_listed("banlist.txt", "127.0.0.9"), 1);
 }
 
 // An appended entry stands on its own line; a name cannot add another.
 TEST_F(AddressListTest, AppendedEntriesCannotForgeLines)
 {
-    write_file("banlist.txt", "10.0.0.1\t# old");
+    write_text_file("banlist.txt", "10.0.0.1\t# old");
     ENetAddress address;
     enet_address_set_host(&address, "127.0.0.7");
     EXPECT_EQ(append_address_list_entry("banlist.txt", address.host, "x\n127.0.0.9"), 0);

@@ -98,7 +98,7 @@ TEST_F(AdmissionTest, RefusesByConnectWordAndBanList)
         SCOPED_TRACE(c.banlist ? c.banlist : "(no list)");
         remove("banlist.txt");
         if (c.banlist)
-            write_file("banlist.txt", c.banlist);
+            write_text_file("banlist.txt", c.banlist);
         BotClient bot;
         connect_and_listen(&harness, &bot, 9, c.connect_data, c.refused ? 5000 : 500);
         if (c.refused) {

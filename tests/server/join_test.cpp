@@ -105,7 +105,7 @@ TEST_F(JoinTest, NamesAreCutCleanedAndNumbered)
 TEST_F(JoinTest, AdminListGrantsRightsAfterTheCreatePlayer)
 {
     start();
-    write_file("adminlist.txt", "# 127.0.0.2\n127.0.0.3\t# boss\n");
+    write_text_file("adminlist.txt", "# 127.0.0.2\n127.0.0.3\t# boss\n");
     ASSERT_EQ(join_harness_bot(&harness, &bots[0], 2, 0), 0);
     ASSERT_EQ(join_harness_bot(&harness, &bots[1], 3, 0), 0);
     ASSERT_TRUE(run_harness_until(&harness, {}, [&] { return count_messages(bots[1], MSG_PLAYER_NOTICE) == 1; }));

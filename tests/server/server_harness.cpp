@@ -133,17 +133,6 @@ int join_harness_bot(ServerHarness* harness, BotClient* bot, int n, int team, in
     return created ? 0 : 1;
 }
 
-#include <unistd.h>
-
-void ServerHarnessTest::SetUp()
-{
-    char here[4096];
-    previous_folder = getcwd(here, sizeof here) ? here : ".";
-    char pattern[] = "/tmp/kmr_server_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    ASSERT_EQ(chdir(folder.c_str()), 0);
-}
 
 void ServerHarnessTest::TearDown()
 {
@@ -151,11 +140,6 @@ void ServerHarnessTest::TearDown()
         bot_abandon(&bot);
     if (started)
         stop_harness(&harness);
-    if (chdir(previous_folder.c_str()) != 0)
-        ADD_FAILURE() << "cannot return to " << previous_folder;
-    std::string command = "rm -rf '" + folder + "'";
-    if (system(command.c_str()) != 0)
-        ADD_FAILURE() << "cannot remove " << folder;
 }
 
 void ServerHarnessTest::start(int32_t mode, const std::vector<uint8_t>& map, size_t peer_count)
@@ -165,12 +149,4 @@ void ServerHarnessTest::start(int32_t mode, const std::vector<uint8_t>& map, siz
     harness.bots.clear();
     for (BotClient& bot : bots)
         harness.bots.push_back(&bot);
-}
-
-void ServerHarnessTest::write_file(const char* name, const char* text)
-{
-    FILE* file = fopen(name, "w");
-    ASSERT_NE(file, nullptr);
-    fputs(text, file);
-    fclose(file);
 }

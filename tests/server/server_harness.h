@@ -42,20 +42,19 @@ int join_harness_bot(ServerHarness* harness, BotClient* bot, int n, int team, in
 
 // Runs each test in a fresh folder of its own (the server reads its lists
 // from the working folder) with the harness started and bots closed after.
+#include "tests/support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 class ServerHarnessTest : public ::testing::Test {
 protected:
-    void SetUp() override;
     void TearDown() override;
     // Starts the harness; call once per test (SetUp leaves it to the test
     // so it can choose the mode, the map and the peer count).
     void start(int32_t mode = MODE_CTF, const std::vector<uint8_t>& map = {}, size_t peer_count = 32);
-    // Writes text into a file of the test's folder.
-    void write_file(const char* name, const char* text);
 
+    TempFolder folder;
     ServerHarness harness;
     BotClient bots[4];
-    std::string folder, previous_folder;
     bool started = false;
 };
