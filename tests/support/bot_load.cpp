@@ -154,11 +154,7 @@ int run_bot_load(const BotLoadOptions& options, std::vector<BotClient>* bots, Bo
             read_news(bot, &scripts[i], report);
         }
         next_frame += std::chrono::microseconds(16667);
-        do {
-            if (options.between)
-                options.between();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } while (Clock::now() < next_frame);
+        std::this_thread::sleep_until(next_frame);
     };
 
     // Loading and joining: each bot joins as soon as it has its StateData.

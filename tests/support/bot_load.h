@@ -7,7 +7,6 @@
 #include "tests/support/bot_client.h"
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 struct BotLoadOptions {
@@ -17,9 +16,6 @@ struct BotLoadOptions {
     int first_address = 10; // bot i binds 127.0.0.<first_address + i>
     int play_ms = 10000;
     int join_timeout_ms = 60000;
-    // Called while the bots wait for their next frame, for a server run by
-    // the caller.
-    std::function<void()> between;
 };
 
 struct BotLoadReport {
