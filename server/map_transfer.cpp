@@ -253,7 +253,7 @@ void service_map_transfers()
             waiting[count++] = i;
     std::sort(waiting, waiting + count, [](int a, int b) { return transfers[a].order < transfers[b].order; });
     int budget = MAP_CHUNKS_PER_TICK;
-    int fed = 0;
+    bool sent = false;
     for (int n = 0; n < count; n++) {
         int slot = waiting[n];
         MapTransfer& t = transfers[slot];
@@ -268,11 +268,11 @@ void service_map_transfers()
             continue;
         if (budget <= 0 && t.started)
             continue;
-        int queued = feed_transfer(slot, budget);
-        budget -= queued;
-        fed += queued + 1;
+        budget -= feed_transfer(slot, budget);
+        sent = true;
     }
-    if (fed && game_host)
+    // The chunks leave now rather than at the next tick's service.
+    if (sent && game_host)
         enet_host_flush(game_host);
 }
 
