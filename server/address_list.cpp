@@ -3,18 +3,51 @@
 #include "server/server_log.h"
 
 #include <cstdio>
+#include <cstring>
 
-#include <arpa/inet.h>
+void format_dotted_address(uint32_t address, char out[DOTTED_ADDRESS_SIZE])
+{
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(&address);
+    snprintf(out, DOTTED_ADDRESS_SIZE, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+}
+
+constexpr int LIST_PIECE_SIZE = 64; // 63 characters and a NUL
+
+static int is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+int is_address_listed(const char* file_name, const char* address)
+{
+    FILE* file = fopen(file_name, "r");
+    if (!file)
+        return 0;
+    char piece[LIST_PIECE_SIZE];
+    int listed = 0;
+    while (!listed && fgets(piece, sizeof piece, file)) {
+        char* word = piece;
+        while (*word && is_blank(*word))
+            word++;
+        char* end = word;
+        while (*end && !is_blank(*end))
+            end++;
+        *end = '\0';
+        if (*word == '\0' || *word == '#')
+            continue;
+        listed = strcmp(word, address) == 0;
+    }
+    fclose(file);
+    return listed;
+}
 
 int append_address_list_entry(const char* file_name, uint32_t address, const char* name)
 {
     FILE* file = fopen(file_name, "a");
     if (!file)
         return -1;
-    in_addr host;
-    host.s_addr = address;
-    char dotted[INET_ADDRSTRLEN] = "";
-    inet_ntop(AF_INET, &host, dotted, sizeof dotted);
+    char dotted[DOTTED_ADDRESS_SIZE];
+    format_dotted_address(address, dotted);
     char printable[64];
     copy_printable_text(printable, sizeof printable, name);
     fprintf(file, "\n%s\t# %s", dotted, printable);

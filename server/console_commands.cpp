@@ -3,7 +3,9 @@
 #include "engine/platform/console.h"
 #include "server/address_list.h"
 #include "server/map_files.h"
-#include "server/pending_steps.h"
+#include "server/admin.h"
+#include "server/peer_send.h"
+#include "server/remove_player.h"
 #include "server/player_slots.h"
 #include "server/server_config.h"
 #include "server/server_log.h"
@@ -69,7 +71,7 @@ void change_map_later(const char* word)
     // A configured map's name can be longer than the notice holds.
     size_t name_length = strnlen(server_config.map_name, sizeof notice.name - 1);
     memcpy(notice.name, server_config.map_name, name_length);
-    broadcast_message(game_host, &notice, offsetof(MapChangeNotice, name) + name_length + 1);
+    send_to_all_peers(&notice, offsetof(MapChangeNotice, name) + name_length + 1);
     print_reply(get_language_string(42, server_config.map_name, MAP_CHANGE_SECONDS));
 }
 
@@ -79,7 +81,7 @@ static void set_fog_color(int red, int green, int blue)
     server_fog_color[1] = (uint8_t)green;
     server_fog_color[2] = (uint8_t)red;
     FogColor message = {MSG_FOG_COLOR, 0, server_fog_color[0], server_fog_color[1], server_fog_color[2]};
-    broadcast_message(game_host, &message, sizeof message);
+    send_to_all_peers(&message, sizeof message);
     print_reply(get_language_string(23, red, green, blue));
 }
 

@@ -4,7 +4,14 @@
 #include "engine/platform/system.h"
 #include "server/address_lookup.h"
 #include "server/master_link.h"
+#include "server/admission.h"
+#include "server/floating_removal.h"
+#include "server/game_host_compressor.h"
+#include "server/game_mode.h"
+#include "server/grenades.h"
+#include "server/map_transfer.h"
 #include "server/pending_steps.h"
+#include "server/player_updates.h"
 #include "server/player_slots.h"
 #include "server/server_config.h"
 #include "server/server_log.h"
@@ -25,6 +32,9 @@
 void reset_game_state()
 {
     reset_player_slots();
+    // Nobody may act through a slot until he joined the new game.
+    for (int i = 0; i < MAX_PLAYERS; i++)
+        clear_player_activity(i);
     work_buffer = (void*)(((uintptr_t)work_buffer_block + 7) & ~(uintptr_t)7);
     clear_live_grenades();
     clear_vote_kick();
@@ -51,6 +61,10 @@ static int open_game_host(uint32_t max_players)
     address.host = ENET_HOST_ANY;
     address.port = GAME_PORT;
     game_host = create_net_host(&address, max_players);
+    if (game_host && set_game_host_compressor(game_host) != 0) {
+        enet_host_destroy(game_host);
+        game_host = nullptr;
+    }
     if (!game_host) {
         print_and_log(get_language_string(19));
         pause_console();
@@ -148,6 +162,7 @@ extern "C" int deinit_server()
     work_buffer = nullptr;
     free_language();
     close_master_link();
+    stop_map_transfers();
     if (game_host)
         enet_host_destroy(game_host);
     game_host = nullptr;

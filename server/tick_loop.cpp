@@ -6,7 +6,14 @@
 #include "server/console_commands.h"
 #include "server/map_files.h"
 #include "server/master_link.h"
+#include "server/admission.h"
+#include "server/dispatch.h"
+#include "server/floating_removal.h"
+#include "server/game_mode.h"
+#include "server/map_transfer.h"
 #include "server/pending_steps.h"
+#include "server/player_messages.h"
+#include "server/player_updates.h"
 #include "server/player_slots.h"
 #include "server/server_config.h"
 #include "server/server_log.h"
@@ -38,6 +45,7 @@ void service_game_host()
             break;
         }
     }
+    service_map_transfers();
 }
 
 void perform_due_map_change(time_t now)

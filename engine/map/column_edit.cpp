@@ -209,6 +209,8 @@ static int store_column(uint32_t column, const uint32_t* words, uint32_t count)
 
 int finish_column_edits()
 {
+    if (open_count > 0)
+        map_revision++;
     // Side faces that removals uncovered in columns nobody opened.
     size_t opened = open_count;
     for (size_t i = 0; i < opened; i++) {

@@ -124,6 +124,7 @@ int set_stored_color(int32_t x, int32_t y, int32_t z, uint32_t color)
     if (locate_voxel(x, y, z, &word) != VOXEL_COLORED)
         return 0;
     voxel_pool[word] = color;
+    map_revision++;
     return 1;
 }
 

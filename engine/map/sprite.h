@@ -8,6 +8,9 @@
 struct Kv6Voxel {
     uint32_t color;  // red, green, blue in the low 24 bits
     uint16_t x, y, z;
+    // Faces that a neighbouring voxel of the model covers, bit by side:
+    // 1 -x, 2 +x, 4 -y, 8 +y, 16 -z, 32 +z. 0 (nothing known) draws them all.
+    uint8_t hidden_faces = 0;
 };
 
 struct Kv6Model {

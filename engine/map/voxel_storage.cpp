@@ -11,6 +11,7 @@ uint32_t voxel_pool[VOXEL_POOL_WORDS];
 uint64_t pool_bitmap[(VOXEL_POOL_WORDS + 63) / 64];
 uint32_t pool_cursor = 1;
 uint64_t column_solid_mask[MAP_COLUMNS];
+uint32_t map_revision;
 
 uint32_t get_column_size(uint32_t column)
 {
@@ -55,6 +56,7 @@ void reset_voxel_allocator(uint32_t used_words)
     mark_words(full * 64, used_words - full * 64, true);
     pool_cursor = used_words;
     clear_floating_pieces();
+    map_revision++;
 }
 
 void free_voxel_words(uint32_t first, uint32_t words)
@@ -147,6 +149,7 @@ void place_bottom_layer_map()
     memset(pool_bitmap, 0xFF, used / 64 * sizeof(uint64_t));
     mark_words(used / 64 * 64, used % 64, true);
     pool_cursor = used;
+    map_revision++;
 }
 
 // Until the first map is placed every column is the bottom layer alone, so

@@ -47,6 +47,9 @@ extern uint32_t voxel_pool[VOXEL_POOL_WORDS];
 extern uint64_t pool_bitmap[(VOXEL_POOL_WORDS + 63) / 64];
 extern uint32_t pool_cursor;
 extern uint64_t column_solid_mask[MAP_COLUMNS];
+// Goes up with every change of the stored map's content (a new map, stored
+// edits, a rewritten colour), so a copy of the map can tell it is current.
+extern uint32_t map_revision;
 
 // Bits lo..hi-1 of a column mask, clamped to 0..64.
 inline uint64_t layer_bits(int lo, int hi)

@@ -48,7 +48,7 @@ TEST_F(ServerConsoleTest, CommandsReplyAndReachEveryConnectedPeer)
     // handshake arrived.
     bot_service(&bot, 500);
     size_t from = get_server_output(&server).size();
-    send_server_input(&server, "kick 40\nkick -1\nkick 5\nadmin 0\nhello\n");
+    send_server_input(&server, "kick 40\nkick -1\nkick 5\nadmin 9\nhello\n");
     ASSERT_NE(wait_for_output(&server, message_of(35) + message_of(35) + message_of(35) + message_of(35) +
                                            message_of(35), 5000, from),
               std::string::npos);

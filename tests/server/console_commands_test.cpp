@@ -60,8 +60,6 @@ TEST_F(ConsoleTest, TheLineHoldsAtMost63Characters)
 
 TEST_F(ConsoleTest, NumberedFormsMatchOnlyConnectedSlots)
 {
-    players[3].connected = 1;
-    players[31].connected = 1;
     struct Case {
         const char* line;
         ConsoleCommand command;
@@ -74,15 +72,19 @@ TEST_F(ConsoleTest, NumberedFormsMatchOnlyConnectedSlots)
         {"map", CONSOLE_NO_COMMAND},       {"fog 1 2", CONSOLE_NO_COMMAND}, {"hello", CONSOLE_NO_COMMAND},
     };
     testing::internal::CaptureStdout();
-    int unknown = 0;
+    int messages = 0;
     for (const Case& c : cases) {
+        // A kick or ban frees the slot, so both are occupied again each time.
+        players[3].connected = 1;
+        players[31].connected = 1;
         EXPECT_EQ(run_console_line(c.line), c.command) << c.line;
-        unknown += c.command == CONSOLE_NO_COMMAND;
+        messages += c.command != CONSOLE_QUIT;
     }
-    // One reply (text 35, empty without a language file) for each line
-    // that matched nothing, none for the others.
+    // One message (empty without a language file) for each line: the reply
+    // (text 35) to one that matched nothing, the notice of a kick, a ban or
+    // new rights; none for quit.
     std::string replies;
-    for (int i = 0; i < unknown; i++)
+    for (int i = 0; i < messages; i++)
         replies += "\n\n";
     EXPECT_EQ(testing::internal::GetCapturedStdout(), replies);
 }

@@ -3,7 +3,10 @@
 #include "shared/message_readers.h"
 #include "shared/net_send.h"
 
+#include "shared/game_numbers.h"
+
 #include <chrono>
+#include <cstring>
 
 namespace {
 
@@ -61,7 +64,7 @@ template <class Done> int service_until(BotClient* bot, int timeout_ms, Done don
 
 } // namespace
 
-int bot_connect(BotClient* bot, const char* server_address, uint16_t port, const BotOptions& options)
+int bot_begin_connect(BotClient* bot, const char* server_address, uint16_t port, const BotOptions& options)
 {
     ENetAddress own;
     if (options.bind_address) {
@@ -83,7 +86,18 @@ int bot_connect(BotClient* bot, const char* server_address, uint16_t port, const
     }
     server.port = port;
     bot->peer = enet_host_connect(bot->host, &server, NET_CHANNEL_COUNT, options.connect_data);
-    if (!bot->peer || !service_until(bot, options.connect_timeout_ms, [bot] { return bot->connected || bot->disconnected; }) ||
+    if (!bot->peer) {
+        bot_close(bot);
+        return 1;
+    }
+    return 0;
+}
+
+int bot_connect(BotClient* bot, const char* server_address, uint16_t port, const BotOptions& options)
+{
+    if (bot_begin_connect(bot, server_address, port, options) != 0)
+        return 1;
+    if (!service_until(bot, options.connect_timeout_ms, [bot] { return bot->connected || bot->disconnected; }) ||
         !bot->connected) {
         bot_close(bot);
         return 1;
@@ -162,6 +176,35 @@ std::vector<uint8_t> get_bot_map_stream(const BotClient* bot)
     return stream;
 }
 
+int bot_join(BotClient* bot, int team, int weapon, const char* name)
+{
+    ExistingPlayer request{};
+    request.id = MSG_EXISTING_PLAYER;
+    request.weapon = (uint8_t)weapon;
+    request.tool = TOOL_WEAPON;
+    request.blue = request.green = request.red = 127;
+    request.team = (int8_t)team;
+    strncpy(request.name, name, sizeof request.name - 1);
+    return bot_send_raw(bot, &request, sizeof request);
+}
+
+int get_bot_slot(const BotClient* bot)
+{
+    for (const BotMessage& message : bot->received)
+        if (message.id == MSG_STATE_DATA && message.bytes.size() >= 2)
+            return message.bytes[1];
+    return -1;
+}
+
+std::vector<const BotMessage*> find_bot_messages(const BotClient* bot, int id, size_t from)
+{
+    std::vector<const BotMessage*> found;
+    for (size_t i = from; i < bot->received.size(); i++)
+        if (bot->received[i].id == id)
+            found.push_back(&bot->received[i]);
+    return found;
+}
+
 void bot_close(BotClient* bot)
 {
     if (bot->host && bot->peer && bot->connected)
@@ -171,4 +214,12 @@ void bot_close(BotClient* bot)
     bot->host = nullptr;
     bot->peer = nullptr;
     bot->connected = 0;
+}
+
+void bot_abandon(BotClient* bot)
+{
+    if (bot->host && bot->peer)
+        enet_peer_reset(bot->peer);
+    bot->connected = 0;
+    bot_close(bot);
 }

@@ -37,6 +37,9 @@ struct BotClient {
 // connect event arrived within the time-out; 1 otherwise (the bot is then
 // closed again).
 int bot_connect(BotClient* bot, const char* server_address, uint16_t port, const BotOptions& options = {});
+// Only starts the connection, for a server that the caller services itself;
+// bot_service records the connect event. 0 when started.
+int bot_begin_connect(BotClient* bot, const char* server_address, uint16_t port, const BotOptions& options = {});
 
 // Sends a client message as the real client would: the table's flag, refused
 // (-1) when the message does not travel to the server or is over its bound.
@@ -54,9 +57,20 @@ int bot_wait_for_message(BotClient* bot, int id, int timeout_ms, size_t from = 0
 int bot_wait_for_disconnect(BotClient* bot, int timeout_ms);
 
 // The compressed map stream of the latest MapStart: the chunks' payloads in
-// order. Inflating and checking it against the map storage belongs here too,
-// once the map storage exists.
+// order (bot_map.h inflates and checks it).
 std::vector<uint8_t> get_bot_map_stream(const BotClient* bot);
+
+// The join request as the real client sends it: always 28 bytes, tool gun,
+// grey, the name in a 16-byte field (cut to 15 characters).
+int bot_join(BotClient* bot, int team, int weapon, const char* name);
+
+// The bot's own slot: byte 1 of the first StateData it received; -1 before.
+int get_bot_slot(const BotClient* bot);
+
+// The received messages with this id, in order, from index from on.
+std::vector<const BotMessage*> find_bot_messages(const BotClient* bot, int id, size_t from = 0);
 
 // Disconnects in order (net_disconnect) when still connected and frees the host.
 void bot_close(BotClient* bot);
+// Frees the host without a word to the server, as a client that crashed.
+void bot_abandon(BotClient* bot);

@@ -1,5 +1,6 @@
 #include "tools/assetgen/assetgen.h"
 #include "tools/assetgen/language_files.h"
+#include "tools/assetgen/kv6_models.h"
 
 #include <cstdio>
 
@@ -21,6 +22,7 @@ static const AssetFamily asset_families[] = {
     {"icons", generate_icons},
     {"sounds", generate_sounds},
     {"vxl", make_map_folder},
+    {"kv6", generate_kv6_models},
 };
 
 int main(int argc, char** argv)

@@ -1,0 +1,309 @@
+#include "engine/render/render_view.h"
+
+#include "engine/render/render_target.h"
+#include "engine/render/render_workers.h"
+#include "engine/render/view_lines.h"
+#include "engine/render/view_state.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Sample buffers, kept between frames and never cleared: every slot a
+// frame reads was written by that frame.
+template <typename T>
+class SampleArray {
+public:
+    T* data() { return data_; }
+    bool reserve(size_t count)
+    {
+        if (count <= capacity_)
+            return true;
+        // 64 bytes more, to start on a cache line.
+        storage_.reset(new (std::nothrow) T[count + 64 / sizeof(T)]);
+        capacity_ = storage_ ? count : 0;
+        uintptr_t at = reinterpret_cast<uintptr_t>(storage_.get());
+        data_ = storage_ ? reinterpret_cast<T*>((at + 63) & ~(uintptr_t)63) : nullptr;
+        return storage_ != nullptr;
+    }
+
+private:
+    std::unique_ptr<T[]> storage_;
+    T* data_ = nullptr;
+    size_t capacity_ = 0;
+};
+
+// Where each row of the frame changes sector: pixels 0 .. left_to take
+// the left sector, right_from .. width - 1 the right one, those between
+// the top or bottom sector, whose edge they reach at
+// vx + (x - vx) / inverse_reach.
+struct RowSectors {
+    int32_t left_to, right_from;
+    int32_t middle;  // SECTOR_TOP or SECTOR_BOTTOM
+    double inverse_reach;
+};
+
+ViewSetup view_setup;
+SampleArray<uint32_t> sample_colors;
+SampleArray<float> sample_depths;
+std::vector<double> right_inverse, left_inverse;
+struct LineGroup {
+    int32_t sector, first, count, cost;
+};
+std::vector<LineGroup> line_groups;
+
+std::vector<RowSectors> row_sectors;
+MapBlocks map_blocks;
+
+void fill_fog(const FrameTarget& f)
+{
+    uint32_t fog = get_fog_rgb();
+    for (int32_t y = 0; y < f.height; y++) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)y * f.pitch);
+        std::fill(row, row + f.width, fog);
+        std::fill(f.depth + (size_t)y * f.width, f.depth + (size_t)(y + 1) * f.width, INFINITY);
+    }
+}
+
+void find_row_sectors(const FrameTarget& f)
+{
+    const ViewSetup& s = view_setup;
+    const int32_t w = f.width, h = f.height;
+    const double vx = s.vx, vy = s.vy;
+    for (int32_t y = 0; y < h; y++) {
+        const double dy = y - vy;
+        // A pixel leaves through the right edge when the line from V
+        // through it meets x = w - 1 within the edge's rows (with half a
+        // pixel of slack); likewise the left edge.
+        const double slack = dy > 0.0 ? h - 0.5 - vy : vy + 0.5;
+        RowSectors& r = row_sectors[(size_t)y];
+        r.right_from = w;
+        r.left_to = -1;
+        if (s.sector_lines[SECTOR_RIGHT] > 0) {
+            double xr = vx + std::fabs(dy) * (w - 1 - vx) / slack;
+            r.right_from = (int32_t)std::max({std::ceil(xr), std::floor(vx) + 1.0, 0.0});
+        }
+        if (s.sector_lines[SECTOR_LEFT] > 0) {
+            double xl = vx - std::fabs(dy) * vx / slack;
+            r.left_to = (int32_t)std::min({std::floor(xl), std::ceil(vx) - 1.0, (double)w - 1.0});
+        }
+        r.right_from = std::max(r.right_from, r.left_to + 1);
+        r.middle = dy > 0.0 ? SECTOR_BOTTOM : SECTOR_TOP;
+        r.inverse_reach = dy > 0.0 ? dy / (h - 1 - vy) : dy / -vy;
+    }
+}
+
+// Fills the pixels whose nearest line is one of lines first .. first +
+// count - 1 of a sector, right after they were drawn, while their samples
+// are still in the cache. Along the lines' major axis p (rows for the top
+// and bottom sectors, columns for the others), the pixel at minor
+// coordinate q takes line round(edge coordinate of the line from V through
+// it), an affine function of q for a fixed p that grows by at least 1 per
+// pixel. So line j owns the pixels from ceil(b(j)) up to ceil(b(j + 1)) - 1,
+// b(j) being where that function passes j - 1/2; every group computes each
+// b the same way, so every pixel of the frame is written exactly once.
+void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int32_t count)
+{
+    const ViewSetup& s = view_setup;
+    const ViewLine* lines = s.lines.data() + s.sector_first[sector];
+    const uint32_t* colors = sample_colors.data();
+    const float* depths = sample_depths.data();
+    const int32_t w = f.width, h = f.height, last = first + count - 1;
+    const bool middle = sector == SECTOR_TOP || sector == SECTOR_BOTTOM;
+    const bool open_below = first == 0, open_above = last == s.sector_lines[sector] - 1;
+    const double v_minor = middle ? s.vx : s.vy, v_major = middle ? s.vy : s.vx;
+    const double edge = s.edge_distance[sector];
+    // Only full groups are thinned near V (a partial one is the last).
+    const bool thinned = count == LINE_GROUP;
+    // Per line: the slot of major coordinate 0 and its sample range; an
+    // empty line reads the spare slot after all samples, which holds fog.
+    ptrdiff_t base[LINE_GROUP];
+    int32_t line_lo[LINE_GROUP], line_hi[LINE_GROUP];
+    const ptrdiff_t spare = (ptrdiff_t)s.total_samples;
+    int32_t p_lo = INT32_MAX, p_hi = INT32_MIN;
+    for (int32_t i = 0; i < count; i++) {
+        const ViewLine& line = lines[first + i];
+        if (line.count > 0) {
+            base[i] = (ptrdiff_t)line.offset - line.p_lo;
+            line_lo[i] = line.p_lo;
+            line_hi[i] = line.p_lo + line.count - 1;
+            p_lo = std::min(p_lo, line_lo[i]);
+            p_hi = std::max(p_hi, line_hi[i]);
+        } else {
+            base[i] = spare;
+            line_lo[i] = line_hi[i] = 0;
+        }
+    }
+    // The slot of line i's sample at major coordinate p (the nearest one
+    // where the line ends short of p).
+    auto slot_of = [&](int32_t i, int32_t p) { return base[i] + std::clamp(p, line_lo[i], line_hi[i]); };
+    const double* inverses = middle ? nullptr : sector == SECTOR_RIGHT ? right_inverse.data() : left_inverse.data();
+    p_lo = std::max(p_lo, 0);
+    p_hi = std::min(p_hi, (middle ? h : w) - 1);
+    for (int32_t p = p_lo; p <= p_hi; p++) {
+        int32_t q_lo = 0, q_hi = h - 1;
+        double inverse;
+        if (middle) {
+            const RowSectors& r = row_sectors[(size_t)p];
+            if (r.middle != sector)
+                continue;
+            q_lo = r.left_to + 1;
+            q_hi = r.right_from - 1;
+            inverse = r.inverse_reach;
+        } else {
+            inverse = inverses[p];
+            if (!(inverse > 0.0))
+                continue;
+        }
+        // The pixels this group owns, then each one's line among those of
+        // this row's level (clamped to the group at the ends, where rounding
+        // may differ by one line). Boundaries between groups lie half way
+        // between the nearest lines of the row's level on either side; a
+        // full group is on at least one side of each, so both agree on it.
+        const int32_t boundary_level = get_line_level(std::fabs(p - v_major), edge);
+        const int32_t level = thinned ? boundary_level : 0;
+        const double half = boundary_level ? (double)(1 << (boundary_level - 1)) : 0.5;
+        const double offset = v_minor - v_minor * inverse;
+        const int32_t q0 = std::max(open_below ? INT32_MIN : ceil_to_int(offset + (first - half) * inverse), q_lo);
+        const int32_t q1 = std::min(open_above ? INT32_MAX : ceil_to_int(offset + (last + 1 - half) * inverse) - 1, q_hi);
+        if (q0 > q1)
+            continue;
+        const double reach = 1.0 / inverse;
+        const double at0 = v_minor + (q0 - v_minor) * reach + 0.5 - first;
+        if (level > 0) {
+            // Every 2^level-th line: round the edge position to those.
+            const double scale = 1.0 / (double)(1 << level);
+            double at = (v_minor + (q0 - v_minor) * reach - first) * scale + 0.5;
+            const int32_t top = (count - 1) >> level;
+            for (int32_t q = q0; q <= q1; q++, at += reach * scale) {
+                const ptrdiff_t slot = slot_of(std::clamp(floor_to_int(at), 0, top) << level, p);
+                const int32_t x = middle ? q : p, y = middle ? p : q;
+                if (!middle) {
+                    const RowSectors& r = row_sectors[(size_t)y];
+                    if (sector == SECTOR_RIGHT ? x < r.right_from : x > r.left_to)
+                        continue;
+                }
+                reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)y * f.pitch)[x] = colors[slot];
+                f.depth[(size_t)y * w + x] = depths[slot];
+            }
+            continue;
+        }
+        // Lines are at least as dense as pixels, so each step moves on by
+        // one line or more; exactly one each time when the ends differ by
+        // the pixel count and neither needed clamping.
+        const int32_t j0 = floor_to_int(at0), j1 = floor_to_int(at0 + (q1 - q0) * reach);
+        const bool one_to_one = j0 >= 0 && j1 <= count - 1 && j1 - j0 == q1 - q0;
+        if (middle) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)p * f.pitch);
+            float* row_depth = f.depth + (size_t)p * w;
+            if (one_to_one) {
+                // The usual case when V is far off.
+                for (int32_t q = q0, i = j0; q <= q1; q++, i++) {
+                    const ptrdiff_t slot = slot_of(i, p);
+                    row[q] = colors[slot];
+                    row_depth[q] = depths[slot];
+                }
+                continue;
+            }
+            double at = at0;
+            for (int32_t q = q0; q <= q1; q++, at += reach) {
+                const ptrdiff_t slot = slot_of(std::clamp(floor_to_int(at), 0, count - 1), p);
+                row[q] = colors[slot];
+                row_depth[q] = depths[slot];
+            }
+            continue;
+        }
+        double at = at0;
+        for (int32_t q = q0; q <= q1; q++, at += reach) {
+            const RowSectors& r = row_sectors[(size_t)q];
+            if (sector == SECTOR_RIGHT ? p < r.right_from : p > r.left_to)
+                continue;
+            const ptrdiff_t slot = slot_of(std::clamp(floor_to_int(at), 0, count - 1), p);
+            reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)q * f.pitch)[p] = colors[slot];
+            f.depth[(size_t)q * w + p] = depths[slot];
+        }
+    }
+}
+
+int32_t choose_thread_count()
+{
+    int32_t wanted = get_render_threads();
+    if (wanted <= 0)
+        wanted = (int32_t)std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(wanted, 1, 64);
+}
+
+}  // namespace
+
+void render_view()
+{
+    const FrameTarget* target = get_frame_target();
+    if (!target)
+        return;
+    const FrameTarget f = *target;
+    if (!view_camera.valid) {
+        fill_fog(f);
+        return;
+    }
+    try {
+        build_view_setup(&view_setup, f.width, f.height);
+        right_inverse.assign((size_t)f.width, 0.0);
+        left_inverse.assign((size_t)f.width, 0.0);
+        // Groups go out dearest first, so that the cheap ones even out the
+        // workers' ends; a line costs its samples and a walk of the map.
+        line_groups.clear();
+        for (int32_t sector = 0; sector < SECTOR_COUNT; sector++)
+            for (int32_t j = 0; j < view_setup.sector_lines[sector]; j += LINE_GROUP) {
+                int32_t count = std::min(LINE_GROUP, view_setup.sector_lines[sector] - j), cost = 0;
+                for (int32_t k = 0; k < count; k++)
+                    cost += view_setup.lines[(size_t)(view_setup.sector_first[sector] + j + k)].count + 200;
+                line_groups.push_back({sector, j, count, cost});
+            }
+        std::stable_sort(line_groups.begin(), line_groups.end(),
+                         [](const LineGroup& a, const LineGroup& b) { return a.cost > b.cost; });
+        row_sectors.resize((size_t)f.height);
+    } catch (const std::bad_alloc&) {
+        fill_fog(f);
+        return;
+    }
+    if (!sample_colors.reserve(view_setup.total_samples + 1) || !sample_depths.reserve(view_setup.total_samples + 1)) {
+        fill_fog(f);
+        return;
+    }
+    sample_colors.data()[view_setup.total_samples] = get_fog_rgb();
+    sample_depths.data()[view_setup.total_samples] = INFINITY;
+    const double vx = view_setup.vx;
+    for (int32_t x = 0; x < f.width; x++) {
+        // How far along the line from V through column x the right or left
+        // edge lies, inverted.
+        if (x > vx)
+            right_inverse[(size_t)x] = (x - vx) / (f.width - 1 - vx);
+        else
+            left_inverse[(size_t)x] = (vx - x) / vx;
+    }
+    find_row_sectors(f);
+
+    std::atomic<int32_t> groups_taken{0};
+    const int32_t group_count = (int32_t)line_groups.size();
+    const int32_t workers = reserve_render_workers(choose_thread_count());
+    reset_map_blocks(&map_blocks);
+    run_on_workers(workers, [&](int32_t) {
+        // The lines in groups of neighbours, each group then filling the
+        // pixels it owns.
+        LineScratch scratch;
+        for (int32_t g; (g = groups_taken.fetch_add(1)) < group_count;) {
+            const LineGroup& group = line_groups[(size_t)g];
+            const int32_t first = view_setup.sector_first[group.sector] + group.first;
+            for (int32_t k = first; k < first + group.count; k++)
+                render_view_line(view_setup.lines[(size_t)k], &map_blocks, &scratch, sample_colors.data(),
+                                 sample_depths.data());
+            fill_group_pixels(f, group.sector, group.first, group.count);
+        }
+    });
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Every change of a player's health: a survivor is told his new health, a
+// victim at 0 or below dies and everybody hears of it.
+#include <cstdint>
+
+// Seconds before a dead player respawns: 5 in capture the flag, 8 in
+// territory control.
+int get_respawn_delay();
+
+// A victim who is not alive is left alone. source (x, y, z) is where the
+// damage came from, or nullptr.
+void apply_damage(int32_t damage, const float* source, int victim, int killer, int32_t kill_type);

@@ -1,0 +1,59 @@
+#pragma once
+// The real server program on a staged map, with scripted bots from
+// addresses 127.0.0.<n> of their own, for the end-to-end tests of the game
+// protocol.
+#include "shared/game_numbers.h"
+#include "tests/e2e/e2e_helpers.h"
+#include "tests/support/bot_map.h"
+#include "tests/support/test_maps.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+constexpr int E2E_WAIT_MS = 10000;
+// A short wait for something that must not happen.
+constexpr int E2E_QUIET_MS = 700;
+// The staged map: flat ground with its surface at z 40.
+constexpr int E2E_GROUND_Z = 40;
+
+class GameServerTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Stages the map (the flat ground when empty) and the settings lines,
+    // then starts the server and waits until it runs.
+    void start(const std::string& settings = "", const std::vector<uint8_t>& map = {});
+    // Starts the server on a landscape of its own making.
+    void start_on_landscape();
+
+    // The bot from 127.0.0.<n>, made on first use.
+    BotClient* bot(int n);
+    // Connects bot n and waits for its StateData. 0 on success.
+    int load(int n);
+    // Loads bot n and joins it; waits for its own CreatePlayer. 0 on success.
+    int join(int n, int team, int weapon = WEAPON_SEMI, const char* name = "bot");
+    // The slot of bot n.
+    int slot(int n);
+
+    // Services every bot until done() holds; false at the time-out.
+    bool wait_until(const std::function<bool()>& done, int timeout_ms = E2E_WAIT_MS);
+    // Services every bot for ms milliseconds.
+    void service_for(int ms);
+    // Waits until bot n got a message with this id after index from; its
+    // index, or -1.
+    int wait_for(int n, int id, size_t from, int timeout_ms = E2E_WAIT_MS);
+    // How many messages bot n has recorded.
+    size_t mark(int n) { return bot(n)->received.size(); }
+
+    // The server's own position of bot n's player, from the latest
+    // WorldUpdate bot n received (waits for one).
+    bool get_own_position(int n, float position[3]);
+
+    ServerProcess server;
+    std::map<int, std::unique_ptr<BotClient>> bots;
+    bool running = false;
+};

@@ -1,0 +1,91 @@
+#include "server/grenades.h"
+#include "shared/player.h"
+#include "tests/server/server_harness.h"
+
+#include <cstring>
+
+namespace {
+
+using PlayerUpdatesTest = ServerHarnessTest;
+
+// Puts player 0 just above the slab map's ground (z 40), falling at speed.
+void drop_player(float speed)
+{
+    Player& p = players[0];
+    p.position[2] = p.eye[2] = 40.0f - 2.25f - 0.1f;
+    p.velocity[2] = speed;
+    p.airborne = 1;
+}
+
+} // namespace
+
+// A hard landing hurts: a survivor gets Hit with his health and no source;
+// a fatal one is a Kill of type fall for everybody, and the mode respawns
+// him once his time comes.
+TEST_F(PlayerUpdatesTest, HardLandingsHurtAndTheDeadRespawn)
+{
+    start();
+    ASSERT_EQ(join_harness_bot(&harness, &bots[0], 2, 0), 0);
+    ASSERT_EQ(join_harness_bot(&harness, &bots[1], 3, 1), 0);
+
+    drop_player(0.65f);
+    ASSERT_TRUE(run_harness_until(&harness, {}, [&] { return !find_bot_messages(&bots[0], MSG_HIT).empty(); }));
+    const std::vector<uint8_t>& hit = find_bot_messages(&bots[0], MSG_HIT)[0]->bytes;
+    ASSERT_EQ(hit.size(), sizeof(Hit));
+    EXPECT_EQ(hit[1], players[0].health);
+    EXPECT_GT(hit[1], 0);
+    EXPECT_LT(hit[1], 100);
+    EXPECT_EQ(hit[2], 0);
+    EXPECT_TRUE(find_bot_messages(&bots[1], MSG_HIT).empty());
+
+    size_t creates = find_bot_messages(&bots[1], MSG_CREATE_PLAYER).size();
+    drop_player(0.95f);
+    ASSERT_TRUE(run_harness_until(&harness, {}, [&] { return !find_bot_messages(&bots[1], MSG_KILL).empty(); }));
+    EXPECT_EQ(find_bot_messages(&bots[1], MSG_KILL)[0]->bytes, (std::vector<uint8_t>{MSG_KILL, 0, 0, KILL_FALL, 5}));
+    EXPECT_EQ(players[0].alive, 0);
+    ASSERT_TRUE(run_harness_until(&harness, {}, [&] {
+        return find_bot_messages(&bots[1], MSG_CREATE_PLAYER).size() > creates;
+    }, 12000));
+    EXPECT_EQ(players[0].alive, 1);
+    EXPECT_EQ(players[0].health, 100);
+    EXPECT_LT(players[0].position[0], 128.0f);
+}
+
+// The WorldUpdate goes out every 0.1 s at most, to joined players only.
+TEST_F(PlayerUpdatesTest, WorldUpdateEveryTenthOfASecondToJoinedPlayers)
+{
+    start();
+    ASSERT_EQ(join_harness_bot(&harness, &bots[0], 2, 0), 0);
+    ASSERT_EQ(connect_harness_bot(&harness, &bots[1], 3), 0);
+    size_t from = bots[0].received.size();
+    run_harness_for(&harness, {}, 1000);
+    size_t updates = find_bot_messages(&bots[0], MSG_WORLD_UPDATE, from).size();
+    // Generous bounds: a loaded machine ticks late, never early.
+    EXPECT_GE(updates, 3u);
+    EXPECT_LE(updates, 12u);
+    EXPECT_TRUE(find_bot_messages(&bots[1], MSG_WORLD_UPDATE).empty());
+}
+
+// A player who leaves takes his live grenades with him, and a newcomer in
+// his slot starts without a life, keys or a reload of the last one's.
+TEST_F(PlayerUpdatesTest, LeavingClearsTheSlotsPendingState)
+{
+    start();
+    ASSERT_EQ(join_harness_bot(&harness, &bots[0], 2, 0), 0);
+    ASSERT_EQ(join_harness_bot(&harness, &bots[1], 3, 1), 0);
+    live_grenades[0].owner = 0;
+    live_grenades[1].owner = 1;
+    live_grenades[2].owner = 0;
+    live_grenade_count = 3;
+    players[0].key_forward = players[0].key_use = 1;
+    players[0].reload_end_time = 5.0;
+    ASSERT_EQ(disconnect_harness_bot(&harness, &bots[0]), 0);
+    ASSERT_EQ(live_grenade_count, 1);
+    EXPECT_EQ(live_grenades[0].owner, 1);
+    ASSERT_EQ(connect_harness_bot(&harness, &bots[2], 4), 0);
+    ASSERT_EQ(get_bot_slot(&bots[2]), 0);
+    EXPECT_EQ(players[0].alive, 0);
+    EXPECT_EQ(players[0].key_forward, 0);
+    EXPECT_EQ(players[0].key_use, 0);
+    EXPECT_EQ(players[0].reload_end_time, 0.0);
+}
