@@ -9,13 +9,14 @@
 #include "client/game/frame_loop.h"
 #include "client/game/hud_images.h"
 #include "client/game/key_ring.h"
-#include "client/game/pending_engine.h"
 #include "client/presentation/fonts.h"
 #include "client/presentation/frame_fill.h"
 #include "client/presentation/menu_screens.h"
 #include "engine/platform/frame_buffer.h"
 #include "engine/platform/message_box.h"
 #include "engine/render/draw_2d.h"
+#include "engine/render/render_target.h"
+#include "engine/render/render_view.h"
 
 int name_edit_active = 0;
 char name_edit_text[NAME_EDIT_SIZE];

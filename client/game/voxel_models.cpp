@@ -6,9 +6,10 @@
 
 #include "client/game/client_main.h"
 #include "client/game/game_modes.h"
-#include "client/game/pending_engine.h"
 #include "client/game/world_objects.h"
+#include "engine/render/kv6_loader.h"
 #include "shared/language.h"
+#include "shared/model_sizes.h"
 
 Kv6Model* model_table[MODEL_COUNT];
 

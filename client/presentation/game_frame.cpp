@@ -2,8 +2,9 @@
 
 #include "client/game/client_config.h"
 #include "client/game/client_state.h"
-#include "client/game/pending_engine.h"
 #include "engine/platform/frame_buffer.h"
+#include "engine/render/render_target.h"
+#include "engine/render/render_view.h"
 #include "shared/player.h"
 
 // The players, objects, view model and HUD come with the game frame's

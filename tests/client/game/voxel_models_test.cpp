@@ -1,14 +1,14 @@
+#include "client/game/client_main.h"
 #include "client/game/game_modes.h"
-#include "client/game/pending_engine.h"
 #include "client/game/voxel_models.h"
 #include "client/game/world_objects.h"
-#include "client/game/client_main.h"
 #include "shared/language.h"
-#include "tests/support/kv6_fixture.h"
+#include "shared/model_sizes.h"
 
 #include <regex>
 
 #include "tests/client/game/folder_fixture.h"
+#include "tests/client/game/kv6_fixture.h"
 
 namespace {
 
@@ -65,17 +65,10 @@ TEST(ModelColours, OnlyPureBlackTakesTheHalvedTeamColour)
 
 class ModelLoadTest : public FolderTest {
 protected:
-    int32_t sizes[6][3];
-
     void SetUp() override
     {
         FolderTest::SetUp();
-        for (int i = 0; i < 6; i++) {
-            sizes[i][0] = body_part_sizes[i].size_x;
-            sizes[i][1] = body_part_sizes[i].size_y;
-            sizes[i][2] = body_part_sizes[i].size_z;
-        }
-        write_kv6_models(folder, sizes);
+        write_kv6_models(folder);
         ASSERT_EQ(symlink((std::string(KMR_BIN_DIR) + "/languages").c_str(), "languages"), 0);
         load_language(0);
         set_team_info("Blue", 0, 0xFF0000C4);
@@ -124,13 +117,12 @@ TEST_F(ModelLoadTest, AReloadPaintsTheNewColoursAndKeepsTheOldModels)
     set_team_info("Red", 0, 0xFFC80000);
     load_models();
     EXPECT_EQ(voxel_at(model_table[MODEL_PLAYERTORSO_B], 0, 0, 0).color, 0x640000u);
-    EXPECT_EQ(first->size_x, sizes[1][0]) << "a sprite may still point at it";
+    EXPECT_EQ(first->size_x, body_part_sizes[BODY_TORSO].size_x) << "a sprite may still point at it";
 }
 
 TEST_F(ModelLoadTest, AChangedDeadBodyPasses)
 {
-    write("kv6/PLAYERDEAD.kv6", std::string(reinterpret_cast<const char*>(make_kv6_box(9, 2, 5).data()),
-                                            make_kv6_box(9, 2, 5).size()));
+    write("kv6/PLAYERDEAD.kv6", make_kv6_box(9, 2, 5));
     load_models();
     EXPECT_EQ(model_table[MODEL_PLAYERDEAD_B]->size_x, 9);
 }
@@ -139,17 +131,17 @@ TEST_F(ModelLoadTest, AMissingOrDamagedFileEndsTheClient)
 {
     ASSERT_EQ(unlink("kv6/CP.kv6"), 0);
     EXPECT_EXIT(load_models(), testing::ExitedWithCode(EXIT_FATAL), "ERROR: could not load kv6 file");
-    std::vector<uint8_t> box = make_kv6_box(3, 3, 3);
+    std::string box = make_kv6_box(3, 3, 3);
     for (size_t cut : {size_t(3), size_t(20), size_t(40), box.size() - 1}) {
-        write("kv6/CP.kv6", std::string(reinterpret_cast<const char*>(box.data()), cut));
+        write("kv6/CP.kv6", box.substr(0, cut));
         EXPECT_EXIT(load_models(), testing::ExitedWithCode(EXIT_FATAL), "ERROR: could not load kv6 file") << cut;
     }
 }
 
 TEST_F(ModelLoadTest, ABodyPartOfAnotherSizeEndsTheClient)
 {
-    std::vector<uint8_t> big = make_kv6_box(sizes[0][0] + 1, sizes[0][1], sizes[0][2]);
-    write("kv6/PLAYERHEAD.kv6", std::string(reinterpret_cast<const char*>(big.data()), big.size()));
+    const BodyPartSize& head = body_part_sizes[BODY_HEAD];
+    write("kv6/PLAYERHEAD.kv6", make_kv6_box(head.size_x + 1, head.size_y, head.size_z));
     std::string text = get_language_string(36);
     ASSERT_FALSE(text.empty());
     EXPECT_EXIT(load_models(), testing::ExitedWithCode(EXIT_FATAL), "ERROR: " + escape_regex(text));
