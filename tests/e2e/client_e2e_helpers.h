@@ -3,6 +3,8 @@
 #include "tests/e2e/e2e_helpers.h"
 #include "tests/support/client_folder.h"
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -40,6 +42,19 @@ inline std::string fatal_text(int n)
 inline bool has_sanitizer_report(const std::string& errors)
 {
     return errors.find("Sanitizer") != std::string::npos || errors.find("runtime error") != std::string::npos;
+}
+
+// A client refused with reason shows the reason under caption 74, keeps
+// its loading screen up until closed, and closes cleanly on SIGTERM.
+inline void expect_refusal_shown(ClientProcess* client, int reason)
+{
+    start_client(client, {ADDRESS});
+    std::string box = language_text(74) + ": " + language_text(reason);
+    ASSERT_NE(wait_for_errors(client, box, CLIENT_E2E_MS), std::string::npos) << get_server_errors(client);
+    EXPECT_EQ(wait_for_server_exit(client, 1500), -1) << "the loading screen stays until the player closes it";
+    signal_server(client, SIGTERM);
+    EXPECT_EQ(wait_for_server_exit(client, CLIENT_E2E_MS), 0);
+    EXPECT_FALSE(has_sanitizer_report(get_server_errors(client))) << get_server_errors(client);
 }
 
 // Screens the client reported, in order, as "0 1 2".

@@ -81,15 +81,9 @@ TEST_F(ClientE2E, FromTheFirstScreenToTeamSelectionAndAClosingSignal)
 
 TEST_F(ClientE2E, ARefusalIsShownAndTheClientWaitsToBeClosed)
 {
-    serve({}, 98);
+    serve({}, 97);
     ClientProcess client;
-    start_client(&client, {ADDRESS});
-    std::string box = language_text(74) + ": " + language_text(98);
-    ASSERT_NE(wait_for_errors(&client, box, CLIENT_E2E_MS), std::string::npos) << get_server_errors(&client);
-    EXPECT_EQ(wait_for_server_exit(&client, 1500), -1) << "the loading screen stays";
-    signal_server(&client, SIGTERM);
-    EXPECT_EQ(wait_for_server_exit(&client, CLIENT_E2E_MS), 0);
-    EXPECT_FALSE(has_sanitizer_report(get_server_errors(&client)));
+    expect_refusal_shown(&client, 97);
 }
 
 std::vector<Packet> with_state(std::vector<Packet> packets, uint8_t receiver = 0)

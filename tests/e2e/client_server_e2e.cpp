@@ -48,12 +48,7 @@ TEST_F(ClientServerE2E, ABannedAddressSeesTheRefusal)
 {
     start_server("127.0.0.1\n");
     ClientProcess client;
-    start_client(&client, {ADDRESS});
-    std::string box = language_text(74) + ": " + language_text(98);
-    ASSERT_NE(wait_for_errors(&client, box, CLIENT_E2E_MS), std::string::npos) << get_server_errors(&client);
-    EXPECT_EQ(wait_for_server_exit(&client, 1500), -1) << "the loading screen stays until the player closes it";
-    signal_server(&client, SIGTERM);
-    EXPECT_EQ(wait_for_server_exit(&client, CLIENT_E2E_MS), 0);
+    expect_refusal_shown(&client, 98);
     quit_server(&server);
 }
 
