@@ -2,6 +2,7 @@
 #include "client/game/client_state.h"
 #include "client/game/frame_loop.h"
 #include "client/game/key_ring.h"
+#include "client/game/keyboard_input.h"
 #include "client/game/name_entry.h"
 
 #include <cstring>
@@ -64,6 +65,19 @@ TEST(NameEntry, AKeyWithoutCharacterOrNoKeyDoesNothing)
     type_key(0);
     EXPECT_EQ(edit_name_line(text), 0);
     EXPECT_STREQ(text, "ab_");
+}
+
+TEST(NameEntry, TheInputStepLeavesThePromptsKeys)
+{
+    clear_key_ring();
+    type_key('a');
+    screen_state = SCREEN_NAME_ENTRY;
+    process_input();
+    EXPECT_EQ(fetch_key() & 0xFF, (uint32_t)'a');
+    type_key('b');
+    screen_state = SCREEN_TEAM_SELECT;
+    process_input();
+    EXPECT_EQ(fetch_key(), 0u) << "elsewhere the input step takes one key a frame";
 }
 
 class NameEntryScreenTest : public FolderTest {
