@@ -1,6 +1,8 @@
 #pragma once
 // The players' vote to kick somebody: one vote at a time, open for 30
-// calendar seconds.
+// calendar seconds. The tick loop ends it at its deadline and a new game
+// clears it (end_expired_vote, clear_vote_kick in pending_steps.h); the
+// removal of its target ends it too.
 #include <cstdint>
 #include <ctime>
 

@@ -56,9 +56,7 @@ std::string as_hex(int value)
 
 TEST_P(AdminCommandsE2e, KickBanAndAdminActOnConnectedSlots)
 {
-    write_server_file(&server, "adminlist.txt", "127.0.0.2\t# boss");
-    start();
-    ASSERT_EQ(join(2, 0, WEAPON_SEMI, "boss"), 0);
+    ASSERT_NO_FATAL_FAILURE(start_with_admin());
     ASSERT_EQ(join(3, 0, WEAPON_SEMI, "kickme"), 0);
     ASSERT_EQ(join(4, 1, WEAPON_SEMI, "x\n127.0.0.9"), 0);
     ASSERT_EQ(join(5, 1, WEAPON_SEMI, "newadmin"), 0);
@@ -95,7 +93,7 @@ TEST_P(AdminCommandsE2e, KickBanAndAdminActOnConnectedSlots)
     command("admin " + std::to_string(slot(5)), message_of(38, "newadmin"));
     ASSERT_TRUE(wait_until([&] { return got_notice(5, slot(5), 27); }));
     EXPECT_FALSE(got_notice(7, slot(5), 27));
-    EXPECT_EQ(read_server_file(&server, "adminlist.txt"), "127.0.0.2\t# boss\n127.0.0.5\t# newadmin");
+    EXPECT_EQ(read_server_file(&server, "adminlist.txt"), std::string(LISTED_ADMIN) + "\n127.0.0.5\t# newadmin");
     // The list grants the rights again at his next join.
     bot_close(bot(5));
     bots.erase(5);
@@ -109,9 +107,7 @@ using ChatCommandsE2e = ChatTest;
 
 TEST_F(ChatCommandsE2e, HelpAndPingAnswerTheSenderAndAdminWordsNeedRights)
 {
-    write_server_file(&server, "adminlist.txt", "127.0.0.2\t# boss");
-    start();
-    ASSERT_EQ(join(2, 0, WEAPON_SEMI, "boss"), 0);
+    ASSERT_NO_FATAL_FAILURE(start_with_admin());
     ASSERT_EQ(join(3, 0, WEAPON_SEMI, "plain"), 0);
     ASSERT_EQ(join(4, 1, WEAPON_SEMI, "other"), 0);
     const std::string general = "General Commands: ping #, votekick #";
@@ -139,5 +135,5 @@ TEST_F(ChatCommandsE2e, HelpAndPingAnswerTheSenderAndAdminWordsNeedRights)
     service_for(E2E_QUIET_MS);
     EXPECT_TRUE(find_bot_messages(bot(3), MSG_PLAYER_NOTICE).empty());
     EXPECT_FALSE(server_file_exists(&server, "banlist.txt"));
-    EXPECT_EQ(read_server_file(&server, "adminlist.txt"), "127.0.0.2\t# boss");
+    EXPECT_EQ(read_server_file(&server, "adminlist.txt"), LISTED_ADMIN);
 }

@@ -34,6 +34,13 @@ uint32_t try_connect_from(int n)
     return result;
 }
 
+void ChatTest::start_with_admin()
+{
+    write_server_file(&server, "adminlist.txt", LISTED_ADMIN);
+    start();
+    ASSERT_EQ(join(2, 0, WEAPON_SEMI, "boss"), 0);
+}
+
 void ChatTest::chat(int n, int type, const std::string& text)
 {
     ChatMessage message{};

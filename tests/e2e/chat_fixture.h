@@ -19,8 +19,13 @@ constexpr uint32_t CONNECT_ADMITTED = 0;
 constexpr uint32_t CONNECT_UNANSWERED = 1;
 uint32_t try_connect_from(int n);
 
+constexpr const char LISTED_ADMIN[] = "127.0.0.2\t# boss";
+
 class ChatTest : public GameServerTest {
 protected:
+    // Starts the server with LISTED_ADMIN as its admin list and joins bot 2,
+    // "boss", to team 0.
+    void start_with_admin();
     // A ChatMessage of type from bot n as the client sends it (byte 1 set to
     // a slot that is not the bot's, which the server must overwrite).
     void chat(int n, int type, const std::string& text);
