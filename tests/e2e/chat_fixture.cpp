@@ -84,20 +84,20 @@ size_t ChatTest::settle(int sender, int watcher, bool by_chat)
     int marker = ++next_marker;
     std::string text = "marker " + std::to_string(marker);
     int own = slot(sender);
-    bool colour = !by_chat;
-    if (colour) {
+    if (by_chat) {
+        chat(sender, CHAT_ALL, text);
+    } else {
         const ColorMessage message{MSG_BLOCK_COLOR, 0, (uint8_t)marker, 0xEE, 0xEE};
         bot_send(bot(sender), &message, sizeof message);
-    } else {
-        chat(sender, CHAT_ALL, text);
     }
     size_t found = SIZE_MAX;
     wait_until([&] {
         const std::vector<BotMessage>& got = bot(watcher)->received;
         for (size_t i = from; i < got.size(); i++) {
             const std::vector<uint8_t>& b = got[i].bytes;
-            bool hit = colour ? got[i].id == MSG_BLOCK_COLOR && b[1] == own && b[2] == (uint8_t)marker && b[3] == 0xEE
-                              : got[i].id == MSG_CHAT_MESSAGE && b.size() > 3 && text == (const char*)b.data() + 3;
+            // The server ends every relayed text with its NUL.
+            bool hit = by_chat ? got[i].id == MSG_CHAT_MESSAGE && b.size() > 3 && text == (const char*)b.data() + 3
+                               : got[i].id == MSG_BLOCK_COLOR && b[1] == own && b[2] == (uint8_t)marker && b[3] == 0xEE;
             if (hit)
                 return (found = i) != SIZE_MAX;
         }
