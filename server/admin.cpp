@@ -1,6 +1,8 @@
 #include "server/admin.h"
 
+#include "server/address_list.h"
 #include "server/peer_send.h"
+#include "server/player_slots.h"
 #include "server/server_log.h"
 #include "shared/language.h"
 #include "shared/messages.h"
@@ -14,4 +16,12 @@ void grant_admin(int32_t slot)
     print_and_log(get_language_string(38, players[slot].name));
     const PlayerNotice notice{MSG_PLAYER_NOTICE, (uint8_t)slot, 27};
     send_to_player(slot, &notice, sizeof notice);
+}
+
+void add_admin(int32_t slot)
+{
+    if (!is_player_slot_connected(slot))
+        return;
+    append_address_list_entry(ADMIN_LIST_FILE, get_player_address(slot), get_player_name(slot));
+    grant_admin(slot);
 }

@@ -1,7 +1,7 @@
 #include "server/console_commands.h"
 
 #include "engine/platform/console.h"
-#include "server/address_list.h"
+#include "server/command_numbers.h"
 #include "server/map_files.h"
 #include "server/admin.h"
 #include "server/peer_send.h"
@@ -85,23 +85,31 @@ static void set_fog_color(int red, int green, int blue)
     print_reply(get_language_string(23, red, green, blue));
 }
 
+// A form of a word and a slot number: the line starts with the word, the
+// number follows (blanks in between may be left out) and names a connected
+// slot; what follows it is ignored.
+static int read_numbered_form(const char* line, const char* word, int32_t* slot)
+{
+    size_t length = strlen(word);
+    return strncmp(line, word, length) == 0 && read_command_number(line + length, slot) &&
+           is_player_slot_connected(*slot);
+}
+
 ConsoleCommand run_console_line(const char* line)
 {
     // A number matches only as the slot of a connected player; otherwise
     // the next form is tried.
-    int slot = -1;
-    if (sscanf(line, "kick %i", &slot) == 1 && is_player_slot_connected(slot)) {
+    int32_t slot = -1;
+    if (read_numbered_form(line, "kick", &slot)) {
         remove_player(REMOVE_KICK, slot);
         return CONSOLE_KICK;
     }
-    if (sscanf(line, "ban %i", &slot) == 1 && is_player_slot_connected(slot)) {
+    if (read_numbered_form(line, "ban", &slot)) {
         remove_player(REMOVE_BAN, slot);
         return CONSOLE_BAN;
     }
-    if (sscanf(line, "admin %i", &slot) == 1 && is_player_slot_connected(slot)) {
-        // The rights hold for this run even when the list cannot be written.
-        append_address_list_entry(ADMIN_LIST_FILE, get_player_address(slot), get_player_name(slot));
-        grant_admin(slot);
+    if (read_numbered_form(line, "admin", &slot)) {
+        add_admin(slot);
         return CONSOLE_ADMIN;
     }
     char word[CONSOLE_LINE_SIZE];

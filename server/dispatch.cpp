@@ -2,9 +2,11 @@
 
 #include "server/admission.h"
 #include "server/block_actions.h"
+#include "server/chat.h"
 #include "server/join.h"
 #include "server/remove_player.h"
 #include "server/state_messages.h"
+#include "server/vote_kick.h"
 #include "shared/message_readers.h"
 #include "shared/player.h"
 
@@ -20,6 +22,7 @@ void on_color_message(int slot, MessageRecord* r) { handle_color_message(slot, &
 void on_join(int slot, MessageRecord* r) { handle_join(slot, &r->existing_player); }
 void on_block_action(int slot, MessageRecord* r) { handle_block_action(slot, &r->block_action); }
 void on_weapon_reload(int slot, MessageRecord* r) { handle_weapon_reload(slot, &r->weapon_reload); }
+void on_chat_message(int slot, MessageRecord* r) { handle_chat_message(slot, &r->chat_message); }
 
 struct HandlerEntry {
     int id;
@@ -33,6 +36,7 @@ constexpr HandlerEntry HANDLED_MESSAGES[] = {
     {MSG_BLOCK_COLOR, on_color_message},   {MSG_EXISTING_PLAYER, on_join},
     {MSG_BLOCK_ACTION, on_block_action},   {MSG_FOG_COLOR, on_color_message},
     {MSG_WEAPON_RELOAD, on_weapon_reload},
+    {MSG_CHAT_MESSAGE, on_chat_message},
 };
 
 struct HandlerTable {
@@ -52,6 +56,9 @@ void handle_packet(int slot, const ENetPacket* packet)
     if (id < 0 || id >= MESSAGE_COUNT || !message_handlers.by_id[id])
         return;
     if (!is_message_handled(MESSAGE_TO_SERVER, id, get_connection_state(p.team, p.alive)))
+        return;
+    // Every chat message counts against the flood limit, a too long one too.
+    if (id == MSG_CHAT_MESSAGE && count_chat_message(slot))
         return;
     MessageRecord record;
     if (read_message(packet, MESSAGE_TO_SERVER, &record, sizeof record) != READ_OK)
@@ -73,6 +80,7 @@ void dispatch_packet(ENetEvent* event)
 void handle_disconnect(ENetEvent* event)
 {
     int slot = get_peer_player(event->peer);
+    // Leaving while a vote against him runs counts as being kicked.
     if (slot >= 0)
-        remove_player(REMOVE_LEAVE, slot);
+        remove_player(is_vote_target(slot) ? REMOVE_KICK : REMOVE_LEAVE, slot);
 }

@@ -6,6 +6,7 @@
 #include "server/peer_send.h"
 #include "server/server_state.h"
 #include "server/server_log.h"
+#include "server/vote_kick.h"
 #include "shared/language.h"
 #include "shared/messages.h"
 #include "shared/player.h"
@@ -45,6 +46,8 @@ void remove_player(int32_t mode, int32_t slot)
         print_and_log(describe_removal(53, 55, p));
     }
 
+    if (is_vote_target(slot))
+        vote_kick.target = -1;
     cancel_map_transfer(slot);
     clear_player_activity(slot);
     player_count--;

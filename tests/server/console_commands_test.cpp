@@ -66,6 +66,7 @@ TEST_F(ConsoleTest, NumberedFormsMatchOnlyConnectedSlots)
     } cases[] = {
         {"kick 40", CONSOLE_NO_COMMAND},   {"kick -1", CONSOLE_NO_COMMAND}, {"kick 5", CONSOLE_NO_COMMAND},
         {"kick 0x1f", CONSOLE_KICK},       {"kick 3 and more", CONSOLE_KICK}, {"kick 03", CONSOLE_KICK},
+        {"kick3", CONSOLE_KICK},           {"kick 4294967299", CONSOLE_NO_COMMAND}, // would wrap round to 3
         {"ban 3", CONSOLE_BAN},            {"ban 32", CONSOLE_NO_COMMAND},
         {"admin 31", CONSOLE_ADMIN},       {"admin x", CONSOLE_NO_COMMAND},
         {"quit", CONSOLE_QUIT},            {"exit", CONSOLE_QUIT},        {"quit now", CONSOLE_NO_COMMAND},
