@@ -7,7 +7,3 @@ void end_expired_vote(time_t)
 void clear_vote_kick()
 {
 }
-
-void update_grenades()
-{
-}

@@ -1,6 +1,6 @@
 #pragma once
 // Steps of the tick that belong to the game's later parts (the vote of the
-// chat commands, grenades). Until each part is in place its step is an empty
+// chat commands). Until each part is in place its step is an empty
 // function here, called in its place in the order of the tick.
 #include <ctime>
 
@@ -8,5 +8,3 @@
 void end_expired_vote(time_t now);
 // No vote runs (a new game).
 void clear_vote_kick();
-
-void update_grenades();

@@ -10,6 +10,7 @@
 #include "server/dispatch.h"
 #include "server/floating_removal.h"
 #include "server/game_mode.h"
+#include "server/grenades.h"
 #include "server/map_transfer.h"
 #include "server/pending_steps.h"
 #include "server/player_messages.h"

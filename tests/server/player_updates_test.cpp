@@ -1,4 +1,5 @@
 #include "server/grenades.h"
+#include "shared/clock.h"
 #include "shared/player.h"
 #include "tests/server/server_harness.h"
 
@@ -73,9 +74,9 @@ TEST_F(PlayerUpdatesTest, LeavingClearsTheSlotsPendingState)
     start();
     ASSERT_EQ(join_harness_bot(&harness, &bots[0], 2, 0), 0);
     ASSERT_EQ(join_harness_bot(&harness, &bots[1], 3, 1), 0);
-    live_grenades[0].owner = 0;
-    live_grenades[1].owner = 1;
-    live_grenades[2].owner = 0;
+    for (int i = 0; i < 3; i++) {
+        live_grenades[i] = {{300.5f, 300.5f, 20.0f}, {0, 0, 0}, game_time + 60.0, i == 1 ? 1 : 0};
+    }
     live_grenade_count = 3;
     players[0].key_forward = players[0].key_use = 1;
     players[0].reload_end_time = 5.0;
