@@ -206,3 +206,12 @@ std::vector<uint8_t> GameServerTest::get_first_state(int n)
     std::vector<const BotMessage*> states = find_bot_messages(bot(n), MSG_STATE_DATA);
     return states.empty() ? std::vector<uint8_t>{} : states[0]->bytes;
 }
+
+std::vector<const BotMessage*> GameServerTest::find_with(int n, int id, size_t offset, int value, size_t from)
+{
+    std::vector<const BotMessage*> found;
+    for (const BotMessage* m : find_bot_messages(bot(n), id, from))
+        if (m->bytes.size() > offset && m->bytes[offset] == value)
+            found.push_back(m);
+    return found;
+}

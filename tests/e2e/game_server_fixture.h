@@ -62,6 +62,9 @@ protected:
     // Waits until bot n got a message with this id after index from; its
     // index, or -1.
     int wait_for(int n, int id, size_t from, int timeout_ms = E2E_WAIT_MS);
+    // Bot n's messages with this id whose byte at offset equals value,
+    // from index from on.
+    std::vector<const BotMessage*> find_with(int n, int id, size_t offset, int value, size_t from = 0);
     // How many messages bot n has recorded.
     size_t mark(int n) { return bot(n)->received.size(); }
 

@@ -7,20 +7,17 @@
 
 namespace {
 
-using GrenadesE2e = GameServerTest;
+class GrenadesE2e : public GameServerTest {
+protected:
+    std::vector<const BotMessage*> find_blasts(int n, size_t from)
+    {
+        return find_with(n, MSG_BLOCK_ACTION, 2, BLOCK_DESTROY_CUBE, from);
+    }
+};
 
 GrenadeThrow make_throw(float fuse)
 {
     return GrenadeThrow{MSG_GRENADE_THROW, 0, {}, fuse, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
-}
-
-std::vector<const BotMessage*> find_blasts(BotClient* b, size_t from)
-{
-    std::vector<const BotMessage*> blasts;
-    for (const BotMessage* m : find_bot_messages(b, MSG_BLOCK_ACTION, from))
-        if (m->bytes[2] == BLOCK_DESTROY_CUBE)
-            blasts.push_back(m);
-    return blasts;
 }
 
 } // namespace
@@ -43,7 +40,7 @@ TEST_F(GrenadesE2e, ThrowsAndFuses)
         const GrenadeThrow g = make_throw(fuse);
         bot_send(bot(thrower), &g, sizeof g);
     }
-    ASSERT_TRUE(wait_until([&] { return find_blasts(bot(watcher), from).size() == 3; }));
+    ASSERT_TRUE(wait_until([&] { return find_blasts(watcher, from).size() == 3; }));
     std::vector<const BotMessage*> throws = find_bot_messages(bot(watcher), MSG_GRENADE_THROW, from);
     ASSERT_EQ(throws.size(), 3u);
     const float fuses[3] = {3.0f, 3.0f, 0.0f};
@@ -57,7 +54,7 @@ TEST_F(GrenadesE2e, ThrowsAndFuses)
         EXPECT_EQ(get_message_float(b, 20), 1.0f);
         EXPECT_EQ(get_message_float(b, 24), 0.0f);
     }
-    for (const BotMessage* blast : find_blasts(bot(watcher), from))
+    for (const BotMessage* blast : find_blasts(watcher, from))
         EXPECT_EQ(blast->bytes[1], slot(thrower));
     std::vector<const BotMessage*> kills = find_bot_messages(bot(watcher), MSG_KILL, from);
     ASSERT_EQ(kills.size(), 1u);
@@ -84,9 +81,9 @@ TEST_F(GrenadesE2e, ExplosionHurtsSparesAndCuts)
     const GrenadeThrow g = make_throw(2.5f);
     bot_send(bot(thrower), &g, sizeof g);
 
-    ASSERT_TRUE(wait_until([&] { return !find_blasts(bot(enemy), enemy_from).empty(); }));
+    ASSERT_TRUE(wait_until([&] { return !find_blasts(enemy, enemy_from).empty(); }));
     service_for(E2E_QUIET_MS);
-    const std::vector<uint8_t>& blast = find_blasts(bot(enemy), enemy_from)[0]->bytes;
+    const std::vector<uint8_t>& blast = find_blasts(enemy, enemy_from)[0]->bytes;
     int32_t cell[3];
     memcpy(cell, blast.data() + 4, 12);
     EXPECT_EQ(blast[1], slot(thrower));

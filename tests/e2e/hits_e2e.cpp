@@ -58,18 +58,13 @@ protected:
         return got;
     }
 
-    // The index of bot n's CreatePlayer for player after index from, or -1.
-    int wait_for_spawn(int n, int player, size_t from, int timeout_ms)
+    // Bot n's CreatePlayer for player after index from, waiting up to
+    // timeout_ms; nullptr at the time-out.
+    const BotMessage* wait_for_spawn(int n, int player, size_t from, int timeout_ms)
     {
-        int found = -1;
-        wait_until([&] {
-            const std::vector<BotMessage>& all = bot(n)->received;
-            for (size_t i = from; i < all.size(); i++)
-                if (all[i].id == MSG_CREATE_PLAYER && all[i].bytes[1] == player)
-                    return (found = (int)i) >= 0;
-            return false;
-        }, timeout_ms);
-        return found;
+        wait_until([&] { return !find_with(n, MSG_CREATE_PLAYER, 1, player, from).empty(); }, timeout_ms);
+        std::vector<const BotMessage*> spawns = find_with(n, MSG_CREATE_PLAYER, 1, player, from);
+        return spawns.empty() ? nullptr : spawns[0];
     }
 
     uint8_t marker_blue = 0;
@@ -155,12 +150,12 @@ TEST_F(HitsE2e, DamageKillsAndScores)
     EXPECT_EQ(find_bot_messages(bot(ENEMY), MSG_KILL, before_kills).size(), 2u);
 
     // Respawn times are whole calendar seconds: 4 to 5 s after the death.
-    int spawn = wait_for_spawn(SHOOTER, slot(MATE), shooter_before_kills, 15000);
-    ASSERT_GE(spawn, 0);
+    const BotMessage* spawn = wait_for_spawn(SHOOTER, slot(MATE), shooter_before_kills, 15000);
+    ASSERT_NE(spawn, nullptr);
     EXPECT_GE(std::chrono::steady_clock::now() - mate_killed, std::chrono::milliseconds(3500));
     spawn = wait_for_spawn(SHOOTER, slot(ENEMY), shooter_before_kills, 15000);
-    ASSERT_GE(spawn, 0);
-    EXPECT_GE(get_message_float(bot(SHOOTER)->received[(size_t)spawn].bytes, 4), 386.0f);
+    ASSERT_NE(spawn, nullptr);
+    EXPECT_GE(get_message_float(spawn->bytes, 4), 386.0f);
 
     // Only the enemy's death scored.
     ASSERT_EQ(load(9), 0);

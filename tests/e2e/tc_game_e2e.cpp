@@ -7,15 +7,6 @@ namespace {
 
 using TcGameE2e = GameServerTest;
 
-std::vector<const BotMessage*> find_progress(BotClient* b, int territory, size_t from)
-{
-    std::vector<const BotMessage*> got;
-    for (const BotMessage* m : find_bot_messages(b, MSG_CAPTURE_PROGRESS, from))
-        if (m->bytes[1] == territory)
-            got.push_back(m);
-    return got;
-}
-
 } // namespace
 
 // Two attackers against one defender capture at rate 1; once the defender
@@ -42,8 +33,8 @@ TEST_F(TcGameE2e, WholeGameToTheWin)
     ASSERT_TRUE(walk_to({{defender, target[0], target[1]}}));
     size_t from = mark(defender);
     ASSERT_TRUE(walk_to({{first, target[0] - 1.0f, target[1]}, {second, target[0] + 1.0f, target[1]}}));
-    ASSERT_TRUE(wait_until([&] { return !find_progress(bot(defender), 2, from).empty(); }));
-    const std::vector<uint8_t>& rate_1 = find_progress(bot(defender), 2, from)[0]->bytes;
+    ASSERT_TRUE(wait_until([&] { return !find_with(defender, MSG_CAPTURE_PROGRESS, 1, 2, from).empty(); }));
+    const std::vector<uint8_t>& rate_1 = find_with(defender, MSG_CAPTURE_PROGRESS, 1, 2, from)[0]->bytes;
     EXPECT_EQ(rate_1[2], TEAM_0);
     EXPECT_EQ((int8_t)rate_1[3], 1);
     EXPECT_EQ(get_message_float(rate_1, 4), 0.0f);
@@ -51,8 +42,8 @@ TEST_F(TcGameE2e, WholeGameToTheWin)
     service_for(1000);
     size_t walked_off = mark(defender);
     ASSERT_TRUE(walk_to({{defender, target[0], target[1] + 40.0f}}));
-    ASSERT_TRUE(wait_until([&] { return !find_progress(bot(defender), 2, walked_off).empty(); }));
-    const std::vector<uint8_t>& rate_2 = find_progress(bot(defender), 2, walked_off)[0]->bytes;
+    ASSERT_TRUE(wait_until([&] { return !find_with(defender, MSG_CAPTURE_PROGRESS, 1, 2, walked_off).empty(); }));
+    const std::vector<uint8_t>& rate_2 = find_with(defender, MSG_CAPTURE_PROGRESS, 1, 2, walked_off)[0]->bytes;
     EXPECT_EQ((int8_t)rate_2[3], 2);
     EXPECT_GT(get_message_float(rate_2, 4), 0.0f);
     EXPECT_LT(get_message_float(rate_2, 4), 0.5f);

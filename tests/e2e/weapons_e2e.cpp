@@ -19,9 +19,8 @@ protected:
     std::vector<std::vector<uint8_t>> get_reloads(int n, int player, size_t from)
     {
         std::vector<std::vector<uint8_t>> reloads;
-        for (const BotMessage* m : find_bot_messages(bot(n), MSG_WEAPON_RELOAD, from))
-            if (m->bytes[1] == player)
-                reloads.push_back(m->bytes);
+        for (const BotMessage* m : find_with(n, MSG_WEAPON_RELOAD, 1, player, from))
+            reloads.push_back(m->bytes);
         return reloads;
     }
 };

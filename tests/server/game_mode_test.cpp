@@ -323,3 +323,22 @@ TEST_F(ModeHarnessTest, EachSettlingStepIsAMoveObject)
     }
     EXPECT_EQ(mode_objects[1].position[2], 30.0f);
 }
+
+// A carrier who leaves drops the intel where he stood, before everybody
+// hears that he left.
+TEST_F(ModeHarnessTest, ALeavingCarrierDropsTheIntel)
+{
+    start();
+    ASSERT_EQ(join_harness_bot(&harness, &bots[0], 2, 0), 0);
+    ASSERT_EQ(connect_harness_bot(&harness, &bots[1], 3), 0);
+    mode_objects[1].owner = 0;
+    size_t from = bots[1].received.size();
+    ASSERT_EQ(disconnect_harness_bot(&harness, &bots[0]), 0);
+    ASSERT_TRUE(run_harness_until(&harness, {}, [&] { return !find_bot_messages(&bots[1], MSG_PLAYER_LEFT, from).empty(); }));
+    std::vector<const BotMessage*> drops = find_bot_messages(&bots[1], MSG_INTEL_DROP, from);
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_LT(drops[0], find_bot_messages(&bots[1], MSG_PLAYER_LEFT, from)[0]);
+    EXPECT_EQ(mode_objects[1].owner, -1);
+    EXPECT_EQ(mode_objects[1].position[0], players[0].position[0]);
+    EXPECT_EQ(mode_objects[1].position[2], 40.0f);
+}
