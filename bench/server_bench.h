@@ -146,14 +146,16 @@ inline int run_server_bench(const char* name, bool combat)
     Clock::time_point play_start{};
     int status = 0;
     for (;;) {
-        if (waitpid(child, &status, WNOHANG) == child)
-            break;
         read_clock();
         // Sleeps of 1 ms wake up to several ms late on a busy or virtual
         // machine; the last 5 ms before a tick are waited out awake, so the
         // gaps measured are the server's and not the sleeps'.
         double left = TICK_SECONDS - (game_time - last_tick);
         if (left > 0.005) {
+            // The crowd's end is looked for only here, so the awake wait
+            // makes no system calls.
+            if (waitpid(child, &status, WNOHANG) == child)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
