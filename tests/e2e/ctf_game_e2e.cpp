@@ -84,7 +84,7 @@ TEST_F(CtfGameE2e, WholeGameToTheCaptureLimit)
     from = mark(enemy);
     ASSERT_TRUE(walk_to({{runner, intel[0], intel[1]}}));
     ASSERT_GE(wait_for(enemy, MSG_INTEL_PICKUP, from), 0);
-    ASSERT_TRUE(walk_to({{runner, base[0], base[1]}}));
+    ASSERT_TRUE(walk_to({{runner, base[0], base[1]}}, 30000, false));
     at = wait_for(enemy, MSG_INTEL_CAPTURE, from);
     ASSERT_GE(at, 0);
     service_for(E2E_QUIET_MS);

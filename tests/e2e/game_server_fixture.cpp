@@ -141,7 +141,7 @@ float step_toward(float from, float to)
 
 } // namespace
 
-bool GameServerTest::walk_to(const std::vector<WalkGoal>& goals, int timeout_ms)
+bool GameServerTest::walk_to(const std::vector<WalkGoal>& goals, int timeout_ms, bool confirm)
 {
     std::vector<std::array<float, 3>> at(goals.size());
     std::vector<size_t> seen(goals.size());
@@ -163,6 +163,8 @@ bool GameServerTest::walk_to(const std::vector<WalkGoal>& goals, int timeout_ms)
             const PositionData report{MSG_POSITION_DATA, {}, at[i][0], at[i][1], at[i][2]};
             bot_send(bot(goals[i].n), &report, sizeof report);
         }
+        if (all && !confirm)
+            return true;
         if (all)
             break;
         if (std::chrono::steady_clock::now() >= end)

@@ -78,8 +78,10 @@ protected:
     // Walks the bots' players to their goals by position reports, each at
     // most WALK_STEP from the last on x and y and a tick or more apart, at
     // the height the server keeps them; a correction restarts a walk from
-    // where the server has him. True once the WorldUpdate shows all there.
-    bool walk_to(const std::vector<WalkGoal>& goals, int timeout_ms = 30000);
+    // where the server has him. True once the WorldUpdate shows all there,
+    // or, without confirm, once the last reports went out (for a walk whose
+    // end moves him elsewhere, as a winning capture does).
+    bool walk_to(const std::vector<WalkGoal>& goals, int timeout_ms = 30000, bool confirm = true);
     // Turns bot n's view to forward and waits until the server has it.
     bool look_along(int n, float fx, float fy, float fz);
     // The keys bot n holds (INPUT_*), sent as its InputData.
