@@ -1,5 +1,6 @@
 #include "server/damage.h"
 
+#include "server/ctf_mode.h"
 #include "server/game_mode.h"
 #include "server/peer_send.h"
 #include "shared/messages.h"
@@ -37,6 +38,8 @@ void apply_damage(int32_t damage, const float* source, int victim, int killer, i
     int delay = get_respawn_delay();
     v.alive = 0;
     v.respawn_time = (int64_t)time(nullptr) + delay;
+    // The intel goes down before the death is announced.
+    drop_intel(victim);
     const Kill kill{MSG_KILL, (uint8_t)victim, (uint8_t)killer, (uint8_t)kill_type, (uint8_t)delay};
     send_to_all_peers(&kill, sizeof kill);
     if (scoring && killer >= 0 && killer < MAX_PLAYERS && players[killer].team != v.team)

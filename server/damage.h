@@ -7,6 +7,10 @@
 // territory control.
 int get_respawn_delay();
 
-// A victim who is not alive is left alone. source (x, y, z) is where the
-// damage came from, or nullptr.
+// A victim who is not alive is left alone. A survivor gets Hit with his
+// health (and, for a weapon or a grenade, source x and y for his damage
+// indicator); at 0 or below he dies: respawn time, a carried intel dropped,
+// Kill to every peer, and a point for a killer of the other team when the
+// kill type counts. source (x, y, z) is where the damage came from, or
+// nullptr.
 void apply_damage(int32_t damage, const float* source, int victim, int killer, int32_t kill_type);

@@ -3,6 +3,8 @@
 #include "server/admission.h"
 #include "server/block_actions.h"
 #include "server/chat.h"
+#include "server/grenades.h"
+#include "server/hits.h"
 #include "server/join.h"
 #include "server/remove_player.h"
 #include "server/state_messages.h"
@@ -23,6 +25,10 @@ void on_join(int slot, MessageRecord* r) { handle_join(slot, &r->existing_player
 void on_block_action(int slot, MessageRecord* r) { handle_block_action(slot, &r->block_action); }
 void on_weapon_reload(int slot, MessageRecord* r) { handle_weapon_reload(slot, &r->weapon_reload); }
 void on_chat_message(int slot, MessageRecord* r) { handle_chat_message(slot, &r->chat_message); }
+void on_hit(int slot, MessageRecord* r) { handle_hit(slot, &r->hit_report); }
+void on_grenade_throw(int slot, MessageRecord* r) { handle_grenade_throw(slot, &r->grenade_throw); }
+void on_change_team(int slot, MessageRecord* r) { handle_change_team(slot, &r->change_team); }
+void on_change_weapon(int slot, MessageRecord* r) { handle_change_weapon(slot, &r->change_weapon); }
 
 struct HandlerEntry {
     int id;
@@ -37,6 +43,10 @@ constexpr HandlerEntry HANDLED_MESSAGES[] = {
     {MSG_BLOCK_ACTION, on_block_action},   {MSG_FOG_COLOR, on_color_message},
     {MSG_WEAPON_RELOAD, on_weapon_reload},
     {MSG_CHAT_MESSAGE, on_chat_message},
+    {MSG_HIT, on_hit},
+    {MSG_GRENADE_THROW, on_grenade_throw},
+    {MSG_CHANGE_TEAM, on_change_team},
+    {MSG_CHANGE_WEAPON, on_change_weapon},
 };
 
 struct HandlerTable {

@@ -33,3 +33,17 @@ void install_game_mode(int32_t mode);
 // The mode's reset and its object settling, when it has them.
 void reset_game_mode();
 void settle_game_mode_objects();
+
+// One settling step of mode object index: out of ground that has grown
+// over it, or down into air beneath it, one voxel at a time. Layer 63 and
+// anything below it count as ground, so nothing falls out of the map.
+// 1 when it moved.
+int settle_object(int index);
+
+// 1 when the player stands at the object: his eye strictly within 2 in x
+// and y of its position, and within 2 of where the eye is when he stands on
+// its ground voxel.
+int is_standing_at(const Player& player, const ModeObject& object);
+
+// MoveObject for mode object index at its position, to every peer.
+void send_move_object(int index, int32_t team);

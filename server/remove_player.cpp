@@ -2,6 +2,7 @@
 
 #include "server/address_list.h"
 #include "server/admission.h"
+#include "server/ctf_mode.h"
 #include "server/map_transfer.h"
 #include "server/peer_send.h"
 #include "server/server_state.h"
@@ -57,6 +58,7 @@ void remove_player(int32_t mode, int32_t slot)
         peer->data = nullptr;
     p.peer = nullptr;
     if (p.team >= 0) {
+        drop_intel(slot);
         const PlayerLeft left{MSG_PLAYER_LEFT, (uint8_t)slot};
         send_to_all_peers(&left, sizeof left);
     }

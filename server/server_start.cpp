@@ -10,7 +10,7 @@
 #include "server/game_mode.h"
 #include "server/grenades.h"
 #include "server/map_transfer.h"
-#include "server/pending_steps.h"
+#include "server/vote_kick.h"
 #include "server/player_updates.h"
 #include "server/player_slots.h"
 #include "server/server_config.h"

@@ -27,6 +27,11 @@ void pick_surface_point(const Area& area, float point[3])
     }
 }
 
+Area get_half_map_area(int32_t team)
+{
+    return team == TEAM_0 ? Area{0, 0, 256, 512} : Area{256, 0, 512, 512};
+}
+
 void pick_first_spawn_point(int32_t team, float point[3])
 {
     int32_t side = team == TEAM_0 ? 0 : 1;
@@ -39,8 +44,11 @@ void pick_first_spawn_point(int32_t team, float point[3])
     for (uint32_t k = 0; k < mode_object_count && k < MODE_OBJECT_SLOTS; k++)
         if (mode_objects[k].owner == team)
             owned[count++] = (int)k;
-    // The rules leave every team a territory; territory 0 stands in should
-    // that ever fail.
-    int chosen = count > 0 ? owned[next_random() % count] : 0;
-    pick_surface_point(mode_objects[chosen].spawn_area, point);
+    // The rules leave every team a territory; should that ever fail, the
+    // team's own half stands in.
+    if (count == 0) {
+        pick_surface_point(get_half_map_area(team), point);
+        return;
+    }
+    pick_surface_point(mode_objects[owned[next_random() % count]].spawn_area, point);
 }

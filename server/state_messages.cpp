@@ -94,9 +94,11 @@ void handle_color_message(int slot, ColorMessage* message)
 void handle_weapon_reload(int slot, WeaponReload* message)
 {
     Player& p = players[slot];
-    const WeaponInfo& weapon = weapon_table[p.weapon];
-    p.reload_end_time = game_time + weapon.reload_time;
-    if (weapon.reload_whole_clip) {
+    const WeaponInfo* weapon = find_weapon_info(p.weapon);
+    if (!weapon)
+        return;
+    p.reload_end_time = game_time + weapon->reload_time;
+    if (weapon->reload_whole_clip) {
         message->player = (uint8_t)slot;
         send_to_nearby(message, sizeof *message, slot);
     }

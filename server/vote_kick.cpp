@@ -1,6 +1,7 @@
 #include "server/vote_kick.h"
 
 #include "server/chat.h"
+#include "server/peer_send.h"
 #include "server/remove_player.h"
 #include "server/server_state.h"
 #include "shared/language.h"
@@ -50,4 +51,19 @@ void count_yes_vote(int32_t sender)
     }
     vote_kick.voters[vote_kick.yes_votes - 1] = sender;
     send_server_text_to_all(get_language_string(45, needed - vote_kick.yes_votes));
+}
+
+void end_expired_vote(time_t now)
+{
+    if (vote_kick.target < 0 || now <= vote_kick.deadline)
+        return;
+    const Notice failed{MSG_NOTICE, MESSAGE_NO_PLAYER, 91};
+    send_to_all_peers(&failed, sizeof failed);
+    vote_kick.target = -1;
+}
+
+void clear_vote_kick()
+{
+    vote_kick.target = -1;
+    vote_kick.yes_votes = 0;
 }

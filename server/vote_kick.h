@@ -1,7 +1,7 @@
 #pragma once
 // The players' vote to kick somebody: one vote at a time, open for 30
 // calendar seconds. The tick loop ends it at its deadline and a new game
-// clears it (end_expired_vote, clear_vote_kick in pending_steps.h); the
+// clears it (end_expired_vote, clear_vote_kick); the
 // removal of its target ends it too.
 #include <cstdint>
 #include <ctime>
@@ -33,3 +33,9 @@ void count_yes_vote(int32_t sender);
 
 // Yes votes needed with count connected players.
 int32_t get_votes_needed(int32_t count);
+
+// A running vote past its deadline ends with a Notice to every peer.
+void end_expired_vote(time_t now);
+
+// No vote runs (a new game).
+void clear_vote_kick();

@@ -74,7 +74,8 @@ static bool is_map_cell(int32_t x, int32_t y, int32_t z)
 
 void destroy_block_cube(int32_t x, int32_t y, int32_t z)
 {
-    if (!is_map_cell(x, y, z))
+    // A blast in the cell just above the map still cuts its top layer.
+    if (!is_map_cell(x, y, z) && !(z == -1 && is_map_cell(x, y, 0)))
         return;
     edit_box = {std::max(x - 1, 0), std::min(x + 2, 512), std::max(y - 1, 0),
                 std::min(y + 2, 512), std::max(z - 1, 0), std::min(z + 2, EDITABLE_DEPTH)};

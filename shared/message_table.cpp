@@ -74,9 +74,10 @@ const MessageInfo message_table[MESSAGE_COUNT] = {
     {MSG_INPUT_DATA, "InputData", RELIABLE, {{8, ALIVE, {}}, {8, IN_GAME, {player_at(1)}}}},
     {MSG_HIT, "Hit", RELIABLE,
      {{3, ALIVE, {player_at(1), byte_in(2, 0, HIT_PART_LAST)}}, {16, IN_GAME, {}}}},
-    // The server replaces position and velocity and caps the fuse itself.
+    // The server replaces position and velocity and caps the fuse itself. A
+    // dead player's throw is his dropping a grenade whose pin was out.
     {MSG_GRENADE_THROW, "GrenadeThrow", RELIABLE,
-     {{32, ALIVE, {}}, {32, IN_GAME, {player_at(1), floats_at(4, 7)}}}},
+     {{32, JOINED, {}}, {32, IN_GAME, {player_at(1), floats_at(4, 7)}}}},
     {MSG_SET_TOOL, "SetTool", RELIABLE,
      {{3, ALIVE, {byte_in(2, 0, TOOL_LAST)}}, {3, IN_GAME, {player_at(1), byte_in(2, 0, TOOL_LAST)}}}},
     {MSG_BLOCK_COLOR, "BlockColor", RELIABLE, {{5, ALIVE, {}}, {5, IN_GAME, {player_at(1)}}}},

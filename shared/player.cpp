@@ -8,22 +8,15 @@ Player players[MAX_PLAYERS];
 
 // A weapon number outside the table (a bad message) gets no model and no
 // rounds instead of reading past the table.
-static const WeaponInfo* find_weapon(int32_t weapon)
-{
-    if (weapon < 0 || weapon >= WEAPON_COUNT)
-        return nullptr;
-    return &weapon_table[weapon];
-}
-
 static int32_t get_held_weapon_model(int32_t weapon)
 {
-    const WeaponInfo* row = find_weapon(weapon);
+    const WeaponInfo* row = find_weapon_info(weapon);
     return row ? row->held_model : -1;
 }
 
 static void fill_rounds(Player* player)
 {
-    const WeaponInfo* row = find_weapon(player->weapon);
+    const WeaponInfo* row = find_weapon_info(player->weapon);
     player->clip = row ? row->clip_size : 0;
     player->reserve = row ? row->reserve_size : 0;
 }

@@ -11,3 +11,10 @@ const WeaponInfo weapon_table[WEAPON_COUNT] = {
      "wav/shotgunshoot.wav", "wav/shotgunreload.wav",
      1.0f, 0.5f, 0.01f, -0.1f, 0.0002f, 6, 48, 0, 8, 25},
 };
+
+const WeaponInfo* find_weapon_info(int32_t weapon)
+{
+    if (weapon < 0 || weapon >= WEAPON_COUNT)
+        return nullptr;
+    return &weapon_table[weapon];
+}

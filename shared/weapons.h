@@ -29,3 +29,6 @@ struct WeaponInfo {
 };
 
 extern const WeaponInfo weapon_table[WEAPON_COUNT];
+
+// The row of weapon, or nullptr for a number outside the table.
+const WeaponInfo* find_weapon_info(int32_t weapon);

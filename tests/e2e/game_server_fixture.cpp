@@ -1,5 +1,8 @@
 #include "tests/e2e/game_server_fixture.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 void GameServerTest::SetUp()
@@ -112,4 +115,105 @@ bool GameServerTest::get_own_position(int n, float position[3])
         return false;
     memcpy(position, bot(n)->received[(size_t)at].bytes.data() + 4 + 24 * slot(n), 12);
     return true;
+}
+
+bool GameServerTest::get_latest_entry(int n, float entry[6])
+{
+    std::vector<const BotMessage*> updates = find_bot_messages(bot(n), MSG_WORLD_UPDATE);
+    if (updates.empty() || slot(n) < 0)
+        return false;
+    memcpy(entry, updates.back()->bytes.data() + 4 + 24 * slot(n), 24);
+    return true;
+}
+
+namespace {
+
+constexpr float WALK_STEP = 2.9f;
+constexpr int WALK_PAUSE_MS = 20;
+
+// The last step lands on the goal exactly.
+float step_toward(float from, float to)
+{
+    if (std::fabs(to - from) <= WALK_STEP)
+        return to;
+    return from + (to > from ? WALK_STEP : -WALK_STEP);
+}
+
+} // namespace
+
+bool GameServerTest::walk_to(const std::vector<WalkGoal>& goals, int timeout_ms, bool confirm)
+{
+    std::vector<std::array<float, 3>> at(goals.size());
+    std::vector<size_t> seen(goals.size());
+    for (size_t i = 0; i < goals.size(); i++) {
+        if (!get_own_position(goals[i].n, at[i].data()))
+            return false;
+        seen[i] = mark(goals[i].n);
+    }
+    auto arrived = [&](size_t i) { return at[i][0] == goals[i].x && at[i][1] == goals[i].y; };
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        bool all = true;
+        for (size_t i = 0; i < goals.size(); i++) {
+            if (arrived(i))
+                continue;
+            all = false;
+            at[i][0] = step_toward(at[i][0], goals[i].x);
+            at[i][1] = step_toward(at[i][1], goals[i].y);
+            const PositionData report{MSG_POSITION_DATA, {}, at[i][0], at[i][1], at[i][2]};
+            bot_send(bot(goals[i].n), &report, sizeof report);
+        }
+        if (all && !confirm)
+            return true;
+        if (all)
+            break;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        service_for(WALK_PAUSE_MS);
+        for (size_t i = 0; i < goals.size(); i++) {
+            std::vector<const BotMessage*> corrections = find_bot_messages(bot(goals[i].n), MSG_POSITION_DATA, seen[i]);
+            seen[i] = mark(goals[i].n);
+            if (!corrections.empty())
+                memcpy(at[i].data(), corrections.back()->bytes.data() + 4, 12);
+        }
+    }
+    return wait_until([&] {
+        for (const WalkGoal& g : goals) {
+            float entry[6];
+            if (!get_latest_entry(g.n, entry) || entry[0] != g.x || entry[1] != g.y)
+                return false;
+        }
+        return true;
+    });
+}
+
+bool GameServerTest::look_along(int n, float fx, float fy, float fz)
+{
+    const OrientationData look{MSG_ORIENTATION_DATA, {}, fx, fy, fz};
+    bot_send(bot(n), &look, sizeof look);
+    return wait_until([&] {
+        float entry[6];
+        return get_latest_entry(n, entry) && entry[3] == fx && entry[4] == fy && entry[5] == fz;
+    });
+}
+
+void GameServerTest::press_keys(int n, uint8_t flags)
+{
+    const InputData input{MSG_INPUT_DATA, 0, {}, flags, {}};
+    bot_send(bot(n), &input, sizeof input);
+}
+
+std::vector<uint8_t> GameServerTest::get_first_state(int n)
+{
+    std::vector<const BotMessage*> states = find_bot_messages(bot(n), MSG_STATE_DATA);
+    return states.empty() ? std::vector<uint8_t>{} : states[0]->bytes;
+}
+
+std::vector<const BotMessage*> GameServerTest::find_with(int n, int id, size_t offset, int value, size_t from)
+{
+    std::vector<const BotMessage*> found;
+    for (const BotMessage* m : find_bot_messages(bot(n), id, from))
+        if (m->bytes.size() > offset && m->bytes[offset] == value)
+            found.push_back(m);
+    return found;
 }

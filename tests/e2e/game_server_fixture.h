@@ -7,6 +7,7 @@
 #include "tests/support/bot_map.h"
 #include "tests/support/test_maps.h"
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +19,21 @@ constexpr int E2E_WAIT_MS = 10000;
 constexpr int E2E_QUIET_MS = 700;
 // The staged map: flat ground with its surface at z 40.
 constexpr int E2E_GROUND_Z = 40;
+
+// Where a walking bot's player is to go, in x and y.
+struct WalkGoal {
+    int n;
+    float x, y;
+};
+
+// The float at offset of a received message.
+inline float get_message_float(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    float value = 0.0f;
+    if (offset + 4 <= bytes.size())
+        memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
 
 class GameServerTest : public testing::Test {
 protected:
@@ -46,12 +62,32 @@ protected:
     // Waits until bot n got a message with this id after index from; its
     // index, or -1.
     int wait_for(int n, int id, size_t from, int timeout_ms = E2E_WAIT_MS);
+    // Bot n's messages with this id whose byte at offset equals value,
+    // from index from on.
+    std::vector<const BotMessage*> find_with(int n, int id, size_t offset, int value, size_t from = 0);
     // How many messages bot n has recorded.
     size_t mark(int n) { return bot(n)->received.size(); }
 
     // The server's own position of bot n's player, from the latest
     // WorldUpdate bot n received (waits for one).
     bool get_own_position(int n, float position[3]);
+    // Bot n's entry in the newest WorldUpdate it has (position, forward);
+    // false before the first one.
+    bool get_latest_entry(int n, float entry[6]);
+
+    // Walks the bots' players to their goals by position reports, each at
+    // most WALK_STEP from the last on x and y and a tick or more apart, at
+    // the height the server keeps them; a correction restarts a walk from
+    // where the server has him. True once the WorldUpdate shows all there,
+    // or, without confirm, once the last reports went out (for a walk whose
+    // end moves him elsewhere, as a winning capture does).
+    bool walk_to(const std::vector<WalkGoal>& goals, int timeout_ms = 30000, bool confirm = true);
+    // Turns bot n's view to forward and waits until the server has it.
+    bool look_along(int n, float fx, float fy, float fz);
+    // The keys bot n holds (INPUT_*), sent as its InputData.
+    void press_keys(int n, uint8_t flags);
+    // Bot n's first StateData: the game as it was when it loaded.
+    std::vector<uint8_t> get_first_state(int n);
 
     ServerProcess server;
     std::map<int, std::unique_ptr<BotClient>> bots;

@@ -4,7 +4,11 @@
 #include "server/server_config.h"
 #include "server/spawn_placement.h"
 #include "server/tc_mode.h"
+#include "server/player_updates.h"
+#include "shared/clock.h"
+#include "shared/player.h"
 #include "shared/random.h"
+#include "tests/server/server_harness.h"
 #include "tests/support/test_maps.h"
 
 #include <gtest/gtest.h>
@@ -107,4 +111,234 @@ TEST(GameModes, StateDataPartsOfBothModes)
     EXPECT_EQ(x, mode_objects[6].position[0]);
     EXPECT_EQ((int8_t)bytes[12 + 16 * 3 + 12], TEAM_NEUTRAL);
     EXPECT_EQ((int8_t)bytes[12 + 16 * 6 + 12], 1);
+}
+
+namespace {
+
+using ModeHarnessTest = ServerHarnessTest;
+
+// A living player of team in slot whose eye is at (x, y, z).
+void place_player(int slot, int32_t team, float x, float y, float z)
+{
+    Player& p = players[slot];
+    p.connected = p.alive = 1;
+    p.team = team;
+    p.id = slot;
+    p.weapon = WEAPON_SEMI;
+    restock_player(&p);
+    p.position[0] = p.eye[0] = x;
+    p.position[1] = p.eye[1] = y;
+    p.position[2] = p.eye[2] = z;
+}
+
+} // namespace
+
+// One voxel a step: down into air, up out of ground grown over it (or out
+// from below the map), and at rest on ground; the bottom layer counts as
+// ground, off the map too.
+TEST(GameModes, SettlingMovesOneVoxelAStep)
+{
+    load_land_map([](int x, int) { return x < 256; });
+    const struct {
+        float start[3];
+        float end_z;
+        int steps;
+    } cases[] = {
+        {{100.5f, 200.5f, 35.0f}, 40.0f, 5}, {{100.5f, 200.5f, 40.0f}, 40.0f, 0},
+        {{100.5f, 200.5f, 45.0f}, 40.0f, 5}, {{300.5f, 200.5f, 60.0f}, 63.0f, 3},
+        {{600.5f, 200.5f, 61.0f}, 63.0f, 2}, {{300.5f, 200.5f, 70.0f}, 63.0f, 7},
+    };
+    for (const auto& c : cases) {
+        memcpy(mode_objects[0].position, c.start, sizeof c.start);
+        int steps = 0;
+        while (settle_object(0) && steps < 100)
+            steps++;
+        EXPECT_EQ(steps, c.steps) << c.start[0] << "," << c.start[2];
+        EXPECT_EQ(mode_objects[0].position[2], c.end_z) << c.start[0] << "," << c.start[2];
+    }
+}
+
+// A dropped intel lies on the ground beneath its carrier, at his own cell
+// inside the ground, and inside the map when he was outside it.
+TEST(GameModes, DroppedIntelLandsOnTheGroundInsideTheMap)
+{
+    load_land_map([](int, int) { return true; });
+    install_game_mode(MODE_CTF);
+    const struct {
+        float at[3];
+        float lands[3];
+    } cases[] = {
+        {{100.25f, 200.75f, 30.0f}, {100.25f, 200.75f, 40.0f}},
+        {{100.25f, 200.75f, 45.5f}, {100.25f, 200.75f, 45.0f}},
+        {{-20.0f, 600.0f, 30.0f}, {0.0f, 511.99997f, 40.0f}},
+        {{700.0f, 200.5f, -10.0f}, {511.99997f, 200.5f, 40.0f}},
+    };
+    for (const auto& c : cases) {
+        reset_game_mode();
+        memset(players, 0, sizeof players);
+        place_player(3, TEAM_1, c.at[0], c.at[1], c.at[2]);
+        mode_objects[0].owner = 3;
+        drop_intel(3);
+        EXPECT_EQ(mode_objects[0].owner, -1);
+        for (int k = 0; k < 3; k++)
+            EXPECT_EQ(mode_objects[0].position[k], c.lands[k]) << c.at[0] << " axis " << k;
+    }
+    // Not a carrier: nothing moves.
+    reset_game_mode();
+    float home[3];
+    memcpy(home, mode_objects[0].position, sizeof home);
+    drop_intel(3);
+    EXPECT_EQ(memcmp(home, mode_objects[0].position, sizeof home), 0);
+}
+
+// At his base a carrier captures only strictly within 2 on each axis; the
+// capture scores 10, returns the intel home and is not a restock.
+TEST(GameModes, CaptureAtTheBaseIsStrict)
+{
+    load_land_map([](int, int) { return true; });
+    install_game_mode(MODE_CTF);
+    capture_limit = 3;
+    for (float off : {2.0f, 1.99f}) {
+        reset_game_mode();
+        memset(players, 0, sizeof players);
+        const float* base = mode_objects[CTF_BASE_0].position;
+        place_player(0, TEAM_0, base[0] + off, base[1], base[2] - 2.25f);
+        players[0].health = 50;
+        mode_objects[1].owner = 0;
+        game_mode_ops.update(1000);
+        bool captured = off < 2.0f;
+        EXPECT_EQ(team_score[0], captured ? 1 : 0) << off;
+        EXPECT_EQ(mode_objects[1].owner, captured ? -1 : 0) << off;
+        EXPECT_EQ(players[0].score, captured ? 10 : 0) << off;
+        EXPECT_GE(mode_objects[1].position[0], captured ? 386.0f : 0.0f) << off;
+        EXPECT_EQ(players[0].health, 50) << off;
+    }
+}
+
+// Territory control by the numbers near a territory (the water map's
+// three: team 0's, neutral, team 1's). The rate is announced (and kept)
+// when it changes while progress runs or it is positive.
+TEST(GameModes, TerritoryRatesByTheNumbersNearIt)
+{
+    load_land_map([](int, int) { return false; });
+    install_game_mode(MODE_TC);
+    frame_time = 1.0;
+    const struct {
+        const char* name;
+        int territory, attackers, defenders; // attackers of team 0, defenders of team 1
+        int32_t capturing_before;
+        float progress_before;
+        int32_t rate, capturing;
+        float progress;
+    } cases[] = {
+        {"two against one", 2, 2, 1, TEAM_NEUTRAL, 0.0f, 1, TEAM_0, 0.05f},
+        {"outnumbered without progress", 2, 1, 2, TEAM_NEUTRAL, 0.0f, 0, TEAM_0, 0.0f},
+        {"outnumbered with progress", 2, 1, 3, TEAM_0, 0.5f, -2, TEAM_0, 0.4f},
+        {"neutral, equal numbers", 1, 1, 1, TEAM_0, 0.4f, 0, TEAM_0, 0.4f},
+        {"neutral, the other side gains", 1, 1, 2, TEAM_0, 0.4f, 1, TEAM_1, 0.05f},
+        {"a dead attacker counts nowhere", 2, 1, 1, TEAM_NEUTRAL, 0.0f, 0, TEAM_0, 0.0f},
+    };
+    for (const auto& c : cases) {
+        reset_game_mode();
+        memset(players, 0, sizeof players);
+        ModeObject& t = mode_objects[c.territory];
+        t.capturing_team = c.capturing_before;
+        t.progress = c.progress_before;
+        int slot = 0;
+        for (int i = 0; i < c.attackers; i++)
+            place_player(slot++, TEAM_0, t.position[0] + 15.0f, t.position[1] - 15.0f, 20.0f);
+        for (int i = 0; i < c.defenders; i++)
+            place_player(slot++, TEAM_1, t.position[0] - 15.0f, t.position[1], 20.0f);
+        if (strstr(c.name, "dead")) {
+            place_player(slot, TEAM_0, t.position[0], t.position[1], 20.0f);
+            players[slot].alive = 0;
+        }
+        place_player(20, TEAM_0, t.position[0] + 16.0f, t.position[1], 20.0f); // just out of reach
+        game_mode_ops.update(1000);
+        EXPECT_EQ(t.capture_rate, c.rate) << c.name;
+        EXPECT_EQ(t.capturing_team, c.capturing) << c.name;
+        EXPECT_FLOAT_EQ(t.progress, c.progress) << c.name;
+    }
+}
+
+// A full capture of the other team's last territory wins, even with a
+// neutral one left: the territories and scores start again and the living
+// are respawned; a team left without territories would spawn on its half.
+TEST(GameModes, TerritoryWinAndSpawnsWithoutTerritories)
+{
+    load_land_map([](int, int) { return true; });
+    install_game_mode(MODE_TC);
+    frame_time = 0.1;
+    reset_game_mode();
+    memset(players, 0, sizeof players);
+    for (uint32_t k = 0; k < mode_object_count; k++)
+        if (mode_objects[k].owner == TEAM_1 && k != 6)
+            mode_objects[k].owner = TEAM_0;
+    ModeObject& last = mode_objects[6];
+    last.capturing_team = TEAM_0;
+    last.capture_rate = 1;
+    last.progress = 0.999f;
+    place_player(0, TEAM_0, last.position[0], last.position[1], 20.0f);
+    place_player(1, TEAM_1, 10.5f, 10.5f, 20.0f);
+    game_mode_ops.update(1000);
+    const int32_t owners[7] = {0, 0, 0, TEAM_NEUTRAL, 1, 1, 1};
+    for (int k = 0; k < 7; k++)
+        EXPECT_EQ(mode_objects[k].owner, owners[k]) << k;
+    EXPECT_EQ(team_score[0], 3);
+    EXPECT_EQ(team_score[1], 3);
+    EXPECT_GE(players[1].position[0], 292.0f - 32.0f); // near one of team 1's new territories
+
+    for (uint32_t k = 0; k < mode_object_count; k++)
+        mode_objects[k].owner = TEAM_0;
+    for (int i = 0; i < 20; i++) {
+        game_mode_ops.respawn(&players[1]);
+        EXPECT_GE(players[1].position[0], 256.0f);
+        float point[3];
+        pick_first_spawn_point(TEAM_1, point);
+        EXPECT_GE(point[0], 256.0f);
+    }
+}
+
+// Each settling step of a tick goes to every peer; a carried intel is not
+// settled.
+TEST_F(ModeHarnessTest, EachSettlingStepIsAMoveObject)
+{
+    start();
+    ASSERT_EQ(connect_harness_bot(&harness, &bots[0], 2), 0);
+    size_t from = bots[0].received.size();
+    mode_objects[0].position[2] = 35.0f;
+    mode_objects[1].position[2] = 30.0f;
+    mode_objects[1].owner = 5;
+    ASSERT_TRUE(run_harness_until(&harness, {}, [&] {
+        return find_bot_messages(&bots[0], MSG_MOVE_OBJECT, from).size() >= 5;
+    }));
+    run_harness_for(&harness, {}, 300);
+    std::vector<const BotMessage*> moves = find_bot_messages(&bots[0], MSG_MOVE_OBJECT, from);
+    ASSERT_EQ(moves.size(), 5u);
+    for (size_t i = 0; i < moves.size(); i++) {
+        MoveObject m;
+        memcpy(&m, moves[i]->bytes.data(), sizeof m);
+        EXPECT_EQ(m.object, 0);
+        EXPECT_EQ(m.z, 36.0f + (float)i);
+    }
+    EXPECT_EQ(mode_objects[1].position[2], 30.0f);
+}
+
+// A carrier who leaves drops the intel where he stood, before everybody
+// hears that he left.
+TEST_F(ModeHarnessTest, ALeavingCarrierDropsTheIntel)
+{
+    start();
+    ASSERT_EQ(join_harness_bot(&harness, &bots[0], 2, 0), 0);
+    ASSERT_EQ(connect_harness_bot(&harness, &bots[1], 3), 0);
+    mode_objects[1].owner = 0;
+    size_t from = bots[1].received.size();
+    ASSERT_EQ(disconnect_harness_bot(&harness, &bots[0]), 0);
+    ASSERT_TRUE(run_harness_until(&harness, {}, [&] { return !find_bot_messages(&bots[1], MSG_PLAYER_LEFT, from).empty(); }));
+    std::vector<const BotMessage*> drops = find_bot_messages(&bots[1], MSG_INTEL_DROP, from);
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_LT(drops[0], find_bot_messages(&bots[1], MSG_PLAYER_LEFT, from)[0]);
+    EXPECT_EQ(mode_objects[1].owner, -1);
+    EXPECT_EQ(mode_objects[1].position[0], players[0].position[0]);
+    EXPECT_EQ(mode_objects[1].position[2], 40.0f);
 }

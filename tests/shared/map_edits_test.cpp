@@ -21,6 +21,15 @@ TEST(MapEdits, CubeAtTheCornerStaysInTheMapAndAboveTheWater)
         }
 }
 
+TEST(MapEdits, CubeJustAboveTheMapCutsItsTopLayer)
+{
+    load_test_map(make_map_stream([](int, int) { return solid_bits(0, 64); }, [](int, int, int) { return 0u; }));
+    destroy_block_cube(10, 10, -1);
+    EXPECT_EQ(column_solid_mask[10 * 512 + 10], solid_bits(1, 64));
+    destroy_block_cube(20, 20, -2);
+    EXPECT_EQ(column_solid_mask[20 * 512 + 20], solid_bits(0, 64));
+}
+
 TEST(MapEdits, ColumnDigIsClampedToTheEditableLayers)
 {
     load_test_map(make_map_stream([](int, int) { return solid_bits(0, 64); }, [](int, int, int) { return 0u; }));

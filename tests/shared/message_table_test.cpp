@@ -72,13 +72,14 @@ TEST(MessageTable, BoundsAreTheRecordSizesAndOnlyTheseMessagesTravel)
 }
 
 // Which sender states the server obeys: state messages only from a living
-// player, the join only before joining, team and weapon changes only after.
+// player, the join only before joining, team and weapon changes and grenade
+// throws (a dying player drops his) only after.
 TEST(MessageTable, ServerHandlesEachMessageOnlyInItsStates)
 {
     const uint8_t alive = STATE_ALIVE, joined = STATE_JOINED | STATE_ALIVE;
     const std::map<int, uint8_t> handled = {
         {MSG_POSITION_DATA, alive}, {MSG_ORIENTATION_DATA, alive}, {MSG_INPUT_DATA, alive},
-        {MSG_HIT, alive},           {MSG_GRENADE_THROW, alive},    {MSG_SET_TOOL, alive},
+        {MSG_HIT, alive},           {MSG_GRENADE_THROW, joined},   {MSG_SET_TOOL, alive},
         {MSG_BLOCK_COLOR, alive},   {MSG_EXISTING_PLAYER, STATE_NOT_JOINED},
         {MSG_BLOCK_ACTION, alive},  {MSG_CHAT_MESSAGE, STATE_CONNECTED},
         {MSG_FOG_COLOR, alive},     {MSG_WEAPON_RELOAD, alive},

@@ -29,6 +29,8 @@ struct BotScript {
     float position[3] = {0, 0, 0};
     size_t seen = 0; // messages already looked at
     double next_move = 0, next_look = 0, next_tool = 0, next_edit = 0, next_report = 0;
+    double next_burst = 0, next_grenade = 0, next_hit = 0;
+    int firing = 0;
 };
 
 // The edit cycle on a bot's own column: blocks on the ground and off again
@@ -79,7 +81,7 @@ void play(BotClient* bot, BotScript* s, double now, BotLoadReport* report)
 {
     if (now >= s->next_move) {
         int r = next_random();
-        uint8_t flags = 0;
+        uint8_t flags = s->firing ? INPUT_USE : 0;
         if (r & 1)
             flags |= INPUT_FORWARD;
         if (r & 2)
@@ -117,6 +119,37 @@ void play(BotClient* bot, BotScript* s, double now, BotLoadReport* report)
             report->actions++;
         }
         s->next_edit = now + 1.1;
+    }
+}
+
+// Bursts of fire of about a second with a hit report on a random player
+// every tenth of a second of them, a reload after each burst, and a
+// grenade every few seconds.
+void fight(BotClient* bot, BotScript* s, double now, BotLoadReport* report)
+{
+    if (now >= s->next_burst) {
+        s->firing = !s->firing;
+        send_tool(bot, TOOL_WEAPON);
+        const InputData input{MSG_INPUT_DATA, 0, {}, (uint8_t)(s->firing ? INPUT_USE : 0), {}};
+        bot_send(bot, &input, sizeof input);
+        if (!s->firing) {
+            const WeaponReload reload{MSG_WEAPON_RELOAD, 0, 0, 0};
+            bot_send(bot, &reload, sizeof reload);
+        }
+        s->next_burst = now + 0.6 + (next_random() % 800) / 1000.0;
+    }
+    if (s->firing && now >= s->next_hit) {
+        s->next_hit = now + 0.1;
+        const HitReport hit{MSG_HIT, (uint8_t)(next_random() % 32), (uint8_t)(next_random() % 5)};
+        bot_send(bot, &hit, sizeof hit);
+        report->shots++;
+    }
+    if (now >= s->next_grenade) {
+        float fuse = 1.0f + (next_random() % 2000) / 1000.0f;
+        const GrenadeThrow grenade{MSG_GRENADE_THROW, 0, {}, fuse, 0, 0, 0, 0, 0, 0};
+        bot_send(bot, &grenade, sizeof grenade);
+        report->grenades++;
+        s->next_grenade = now + 3.0 + (next_random() % 3000) / 1000.0;
     }
 }
 
@@ -185,14 +218,19 @@ int run_bot_load(const BotLoadOptions& options, std::vector<BotClient>* bots, Bo
         s.next_report = (next_random() % 1000) / 1000.0;
         s.next_tool = (next_random() % 1700) / 1000.0;
         s.next_edit = (next_random() % 1100) / 1000.0;
+        s.next_burst = (next_random() % 1400) / 1000.0;
+        s.next_grenade = (next_random() % 6000) / 1000.0;
     }
     Clock::time_point play_start = Clock::now();
     while (seconds_since(play_start) * 1000 < options.play_ms) {
         service_all();
         double now = seconds_since(play_start);
         for (int i = 0; i < options.bot_count; i++)
-            if (scripts[i].joined && !(*bots)[i].disconnected)
+            if (scripts[i].joined && !(*bots)[i].disconnected) {
                 play(&(*bots)[i], &scripts[i], now, report);
+                if (options.combat)
+                    fight(&(*bots)[i], &scripts[i], now, report);
+            }
     }
     // Let the last edits arrive everywhere.
     Clock::time_point settle = Clock::now();

@@ -1,7 +1,7 @@
 #pragma once
-// A crowd of scripted players for load tests and the load benchmark: they
+// A crowd of scripted players for load tests and the load benchmarks: they
 // connect at once, load the map, join, and then move, look around, switch
-// tools, build and dig until the play time is over. Each bot edits only a
+// tools, build and dig (and, when asked, fight) until the play time is over. Each bot edits only a
 // column of its own, 4 columns apart from the others', so every bot's map
 // can be replayed and compared with the server's afterwards.
 #include "tests/support/bot_client.h"
@@ -16,6 +16,9 @@ struct BotLoadOptions {
     int first_address = 10; // bot i binds 127.0.0.<first_address + i>
     int play_ms = 10000;
     int join_timeout_ms = 60000;
+    // Also fight: bursts of fire with hit reports on random players,
+    // reloads and grenade throws.
+    bool combat = false;
 };
 
 struct BotLoadReport {
@@ -24,6 +27,8 @@ struct BotLoadReport {
     int dropped = 0;     // bots that were disconnected
     int fall_hits = 0;   // Hit without a source, or Kill by a fall, about a bot itself
     int actions = 0;     // block actions sent
+    int shots = 0;       // hit reports sent (the server refuses most)
+    int grenades = 0;    // grenades thrown
     double join_seconds = 0.0; // from the first connection to the last join
 };
 
