@@ -10,6 +10,7 @@
 
 #include "client/game/client_config.h"
 #include "client/game/client_startup.h"
+#include "client/game/fatal_exit.h"
 #include "client/game/frame_loop.h"
 #include "client/game/input_devices.h"
 #include "client/game/key_ring.h"
@@ -22,12 +23,17 @@
 #include "engine/platform/system.h"
 
 uint32_t cpu_features = 0;
-char program_folder[PROGRAM_FOLDER_SIZE];
 
 namespace {
 
 constexpr uint32_t CPU_FPU = 1u << 0;
 constexpr uint32_t CPU_TSC = 1u << 4;
+
+void release_all()
+{
+    deinit_client();
+    release_devices();
+}
 
 // Unwinds a failed device start-up: what exists is released, the
 // connection is closed in order.
@@ -111,20 +117,9 @@ void window_proc(const WindowEvent& event)
     }
 }
 
-void fatal_exit(const char* message)
-{
-    if (frame_locked)
-        unlock_frame_buffer();
-    if (message)
-        show_message_box("ERROR", message, 1);
-    deinit_client();
-    release_devices();
-    fflush(stderr);
-    exit(EXIT_FATAL);
-}
-
 int client_main(int argc, char** argv)
 {
+    set_fatal_cleanup(release_all);
     cpu_features = get_cpu_features();
     if ((cpu_features & (CPU_FPU | CPU_TSC)) != (CPU_FPU | CPU_TSC)) {
         show_message_box("Kelmora", "Sorry, this program requires FPU&RDTSC support (>=Pentium)", 0);

@@ -9,13 +9,8 @@
 // Processor features: bit 0 floating-point unit, bit 4 time-stamp counter.
 extern uint32_t cpu_features;
 
-constexpr int PROGRAM_FOLDER_SIZE = 4096;
-// The folder of the client's own executable, which init_client makes the
-// working folder.
-extern char program_folder[PROGRAM_FOLDER_SIZE];
-
-// Exit statuses besides a normal close (0) and a start-up failure (-1).
-constexpr int EXIT_FATAL = 1;   // fatal_exit
+// Exit statuses besides a normal close (0), a start-up failure (-1) and
+// EXIT_FATAL (fatal_exit.h).
 constexpr int EXIT_DEVICES = 2; // window, drawing or input could not be set up
 
 // The program: argv[1] is the one argument (the server address). Returns -1
@@ -25,10 +20,6 @@ int client_main(int argc, char** argv);
 
 // The client's handling of the window's events.
 void window_proc(const WindowEvent& event);
-
-// Shows message (unless null) in a box captioned "ERROR", cleans up and ends
-// the process with EXIT_FATAL.
-[[noreturn]] void fatal_exit(const char* message);
 
 // Releases what the devices hold, in reverse order of their start.
 void release_devices();

@@ -8,7 +8,7 @@
 #include "client/game/block_palette.h"
 #include "client/game/client_config.h"
 #include "client/game/client_events.h"
-#include "client/game/client_main.h"
+#include "client/game/fatal_exit.h"
 #include "client/game/client_state.h"
 #include "client/game/game_modes.h"
 #include "client/game/heartbeat.h"

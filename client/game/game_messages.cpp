@@ -1,7 +1,7 @@
 #include "client/game/game_messages.h"
 
 #include "client/game/client_events.h"
-#include "client/game/client_main.h"
+#include "client/game/fatal_exit.h"
 #include "client/game/client_startup.h"
 #include "client/game/frame_loop.h"
 #include "client/game/loading_screen.h"

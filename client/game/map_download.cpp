@@ -5,7 +5,7 @@
 
 #include "client/game/client_config.h"
 #include "client/game/client_events.h"
-#include "client/game/client_main.h"
+#include "client/game/fatal_exit.h"
 #include "client/game/client_startup.h"
 #include "client/game/client_state.h"
 #include "client/game/frame_loop.h"

@@ -14,3 +14,12 @@ struct Particle {
 extern Particle particles[PARTICLE_SLOTS];
 extern int32_t particle_first;
 extern int32_t particle_count;
+
+// Adds n particles (at least one) at a point, flying off at speed.
+void spawn_particles(const float position[3], float speed, uint32_t color, int32_t n);
+
+// Moves every particle one frame and drops the expired ones.
+void update_particles();
+
+// A random direction of length 1.
+void random_unit_vector(float out[3]);

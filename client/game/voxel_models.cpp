@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "client/game/client_main.h"
+#include "client/game/fatal_exit.h"
 #include "client/game/game_modes.h"
 #include "client/game/world_objects.h"
 #include "engine/render/kv6_loader.h"

@@ -16,5 +16,18 @@ constexpr int32_t OBJECT_CARRIED = -4;
 extern Sprite world_objects[WORLD_OBJECT_SLOTS];
 extern int32_t object_count;
 
+// Appends a grenade of owner that goes off at fuse_end (game_time); nothing
+// when the table is full.
+void add_grenade(const float position[3], const float velocity[3], int32_t owner, double fuse_end);
+
+// Takes the entry at index out: the last entry moves into its place.
+void remove_object(int32_t index);
+
+// One step of a bouncing body; returns 1 when it bounced.
+int move_bouncing(float position[3], float velocity[3]);
+
+// Turns a debris object's voxels into particles.
+void shatter_debris(const Sprite* sprite);
+
 // Moves the world objects one game frame.
 void update_objects();

@@ -1,4 +1,5 @@
 #include "client/game/client_main.h"
+#include "client/game/fatal_exit.h"
 #include "client/game/client_startup.h"
 #include "client/game/client_state.h"
 #include "client/game/hud_images.h"

@@ -1,4 +1,4 @@
-#include "client/game/client_main.h"
+#include "client/game/fatal_exit.h"
 #include "client/game/game_modes.h"
 #include "client/game/voxel_models.h"
 #include "client/game/world_objects.h"
