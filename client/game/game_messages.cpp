@@ -6,6 +6,7 @@
 #include "client/game/frame_loop.h"
 #include "client/game/loading_screen.h"
 #include "shared/language.h"
+#include "shared/language_text_names.h"
 #include "shared/message_readers.h"
 
 // The in-game effect of each message comes with the in-game message handling;
@@ -17,7 +18,7 @@ void poll_game_messages()
     ENetEvent event;
     while (take_client_event(&event)) {
         if (event.type == ENET_EVENT_TYPE_DISCONNECT)
-            fatal_exit(get_language_string(71));
+            fatal_exit(get_language_string(TEXT_CONNECTION_LOST));
         if (event.type != ENET_EVENT_TYPE_RECEIVE)
             continue;
         if (get_packet_id(event.packet) == MSG_MAP_START) {
@@ -27,7 +28,7 @@ void poll_game_messages()
             if (!announced)
                 continue;
             if (!is_map_size_allowed(size))
-                fatal_exit(get_language_string(88));
+                fatal_exit(get_language_string(TEXT_MAP_DAMAGED));
             screen_state = SCREEN_LOADING;
             reset_session();
             poll_loading_messages(size);
