@@ -3,15 +3,14 @@
 #include <cstring>
 
 #include "client/game/client_state.h"
+#include "client/game/key_checks.h"
 #include "client/game/local_messages.h"
 #include "client/game/movement_input.h"
-#include "engine/platform/keyboard.h"
 #include "engine/platform/sound.h"
 #include "shared/messages.h"
 
 namespace {
 
-constexpr int KEY_ESCAPE = 1;
 constexpr int CHAR_BACKSPACE = 8;
 constexpr int CHAR_ENTER = 13;
 constexpr char CURSOR = '_';
@@ -42,8 +41,8 @@ int edit_chat_line(int k)
 {
     if (client_state.chat_mode == 0)
         return 0;
-    if (key_state[KEY_ESCAPE]) {
-        key_state[KEY_ESCAPE] = 0;
+    if (is_key_down(KEY_ESCAPE_CODE)) {
+        clear_key(KEY_ESCAPE_CODE);
         client_state.chat_mode = 0;
         return 1;
     }

@@ -5,6 +5,7 @@
 #include "client/game/frame_loop.h"
 #include "client/game/input_devices.h"
 #include "client/game/key_bindings.h"
+#include "client/game/key_checks.h"
 #include "client/game/key_ring.h"
 #include "client/game/menu_keys.h"
 #include "client/game/movement_input.h"
@@ -21,15 +22,6 @@ int is_local_alive()
 {
     const int32_t local = client_state.local_player;
     return local >= 0 && local < MAX_PLAYERS && players[local].alive && players[local].team != TEAM_NONE;
-}
-
-int take_key(int action)
-{
-    const int code = key_bindings.keys[action];
-    if (code < 0 || code >= 256 || !key_state[code])
-        return 0;
-    key_state[code] = 0;
-    return 1;
 }
 
 void toggle_big_map()
@@ -71,7 +63,7 @@ void handle_input_step()
     if (!is_local_alive())
         return;
     read_player_input();
-    if (take_key(ACTION_VIEW_MAP))
+    if (take_action_key(ACTION_VIEW_MAP))
         toggle_big_map();
     handle_tool_keys();
 }

@@ -4,8 +4,8 @@
 
 #include "client/game/client_state.h"
 #include "client/game/key_bindings.h"
+#include "client/game/key_checks.h"
 #include "client/game/local_messages.h"
-#include "client/game/movement_input.h"
 #include "engine/platform/keyboard.h"
 #include "engine/platform/window.h"
 #include "shared/language.h"
@@ -23,22 +23,11 @@ Player& local_player()
     return players[client_state.local_player];
 }
 
-int is_down(int code)
-{
-    return code >= 0 && code < 256 && key_state[code] != 0;
-}
-
-void clear_key(int code)
-{
-    if (code >= 0 && code < 256)
-        key_state[code] = 0;
-}
-
 // The first of the number keys 1..3 that is down, as a weapon; -1 for none.
 int find_weapon_key()
 {
     for (int w = WEAPON_SEMI; w < WEAPON_COUNT; w++)
-        if (is_down(KEY_NUMBER_1 + w))
+        if (is_key_down(KEY_NUMBER_1 + w))
             return w;
     return -1;
 }
@@ -47,7 +36,7 @@ void handle_team_menu()
 {
     const int team_1 = key_bindings.keys[ACTION_TEAM_1];
     const int team_2 = key_bindings.keys[ACTION_TEAM_2];
-    const int first = is_down(team_1), second = is_down(team_2);
+    const int first = is_key_down(team_1), second = is_key_down(team_2);
     if (client_state.not_joined) {
         if (!first && !second)
             return;
@@ -70,7 +59,7 @@ void handle_team_menu()
         clear_key(team_1);
         clear_key(team_2);
         client_state.team_menu_open = 0;
-    } else if (is_down(KEY_ESCAPE_CODE)) {
+    } else if (is_key_down(KEY_ESCAPE_CODE)) {
         clear_key(KEY_ESCAPE_CODE);
         client_state.team_menu_open = 0;
     }
@@ -78,7 +67,7 @@ void handle_team_menu()
 
 void handle_weapon_menu()
 {
-    if (!client_state.not_joined && is_down(KEY_ESCAPE_CODE)) {
+    if (!client_state.not_joined && is_key_down(KEY_ESCAPE_CODE)) {
         clear_key(KEY_ESCAPE_CODE);
         client_state.weapon_menu_open = 0;
         return;
@@ -128,10 +117,10 @@ int handle_menu_keys()
             return handle_quit_prompt();
         const int change_team = key_bindings.keys[ACTION_CHANGE_TEAM];
         const int change_weapon = key_bindings.keys[ACTION_CHANGE_WEAPON];
-        if (is_down(change_team)) {
+        if (is_key_down(change_team)) {
             clear_key(change_team);
             client_state.team_menu_open = 1;
-        } else if (is_down(change_weapon)) {
+        } else if (is_key_down(change_weapon)) {
             clear_key(change_weapon);
             client_state.weapon_menu_open = 1;
         }

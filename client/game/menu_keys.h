@@ -6,7 +6,3 @@
 // prompt. Returns 1 when the quit prompt held the keyboard this frame:
 // nothing else of the input step then runs.
 int handle_menu_keys();
-
-// Fixed keys, whatever controls.ini says.
-constexpr int KEY_ESCAPE_CODE = 1;
-constexpr int KEY_NUMBER_1 = 2; // 1..4 are scan codes 2..5

@@ -2,8 +2,8 @@
 
 #include "client/game/client_state.h"
 #include "client/game/key_bindings.h"
+#include "client/game/key_checks.h"
 #include "client/game/local_messages.h"
-#include "engine/platform/keyboard.h"
 #include "engine/platform/sound.h"
 #include "shared/clock.h"
 #include "shared/player_movement.h"
@@ -22,12 +22,6 @@ enum InputChange {
     CHANGED = 1,
     STOPPED = 2,
 };
-
-int is_key_down(int action)
-{
-    const int code = key_bindings.keys[action];
-    return code >= 0 && code < 256 && key_state[code] != 0;
-}
 
 int is_whole_clip_reload_running(const Player& p)
 {
@@ -77,7 +71,7 @@ void read_scope(const Player& p)
 
 int read_crouch_and_sneak(Player& p, int change)
 {
-    if (is_key_down(ACTION_CROUCH)) {
+    if (is_action_down(ACTION_CROUCH)) {
         if (!p.key_crouch) {
             p.key_crouch = 1;
             // The body sinks (z grows downward); in the air the legs draw up.
@@ -92,7 +86,7 @@ int read_crouch_and_sneak(Player& p, int change)
             change = CHANGED;
         }
     } else {
-        const int wanted = is_key_down(ACTION_SNEAK) || client_state.scoped;
+        const int wanted = is_action_down(ACTION_SNEAK) || client_state.scoped;
         if (wanted != (p.key_sneak != 0)) {
             p.key_sneak = wanted;
             change = CHANGED;
@@ -104,13 +98,13 @@ int read_crouch_and_sneak(Player& p, int change)
 // One axis of movement: the first key wins when both are down.
 int read_axis(int32_t* first, int32_t* second, int first_action, int second_action, int change)
 {
-    if (is_key_down(first_action)) {
+    if (is_action_down(first_action)) {
         if (!*first) {
             *first = 1;
             change = CHANGED;
         }
         *second = 0;
-    } else if (is_key_down(second_action)) {
+    } else if (is_action_down(second_action)) {
         if (!*second) {
             *second = 1;
             change = CHANGED;
@@ -125,11 +119,6 @@ int read_axis(int32_t* first, int32_t* second, int first_action, int second_acti
 
 } // namespace
 
-int key_pressed(int scan_code)
-{
-    return scan_code >= 0 && scan_code < 256 && key_state[scan_code] && !prev_key_state[scan_code];
-}
-
 void read_player_input()
 {
     const int32_t local = client_state.local_player;
@@ -137,9 +126,9 @@ void read_player_input()
         return;
     Player& p = players[local];
     int change = read_use(p, NO_CHANGE);
-    if (is_key_down(ACTION_JUMP) && !p.airborne) {
+    if (is_action_down(ACTION_JUMP) && !p.airborne) {
         // Holding the key does not jump again.
-        key_state[key_bindings.keys[ACTION_JUMP]] = 0;
+        clear_key(key_bindings.keys[ACTION_JUMP]);
         p.key_jump = 1;
         change = CHANGED;
     }

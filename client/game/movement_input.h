@@ -4,9 +4,6 @@
 // movement keys, once per frame while he is alive and the keyboard is his;
 // every change goes to the server as InputData.
 
-// 1 when the key is down now and was up before the last keyboard read.
-int key_pressed(int scan_code);
-
 // Use (with the rules that keep him from using a tool while switching,
 // reloading a whole clip or with an empty clip), jump, scope, crouch,
 // sneak and the four movement flags.

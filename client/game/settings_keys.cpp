@@ -7,7 +7,7 @@
 #include "client/game/frame_loop.h"
 #include "client/game/input_devices.h"
 #include "client/game/key_bindings.h"
-#include "client/game/movement_input.h"
+#include "client/game/key_checks.h"
 #include "client/presentation/message_log.h"
 #include "engine/platform/keyboard.h"
 #include "engine/platform/window.h"
@@ -20,15 +20,6 @@ const char SAVED_MAP_PATH[] = "vxl/lastsav.vxl";
 namespace {
 
 constexpr int32_t VOLUME_MAX = 10;
-
-int take_key(int action)
-{
-    const int code = key_bindings.keys[action];
-    if (code < 0 || code >= 256 || !key_state[code])
-        return 0;
-    key_state[code] = 0;
-    return 1;
-}
 
 void change_volume(int32_t step)
 {
@@ -60,13 +51,13 @@ void handle_settings_keys()
             client_state.quit_prompt_open = 1;
         else
             request_quit();
-    } else if (take_key(ACTION_SAVE_MAP)) {
+    } else if (take_action_key(ACTION_SAVE_MAP)) {
         save_map_file(SAVED_MAP_PATH);
     }
-    if (take_key(ACTION_VOLUME_DOWN))
+    if (take_action_key(ACTION_VOLUME_DOWN))
         change_volume(-1);
-    else if (take_key(ACTION_VOLUME_UP))
+    else if (take_action_key(ACTION_VOLUME_UP))
         change_volume(1);
-    if (client_config.windowed_mode && take_key(ACTION_SHOW_MOUSE))
+    if (client_config.windowed_mode && take_action_key(ACTION_SHOW_MOUSE))
         set_input_active(0);
 }

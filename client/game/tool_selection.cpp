@@ -3,9 +3,8 @@
 #include "client/game/block_palette.h"
 #include "client/game/client_state.h"
 #include "client/game/key_bindings.h"
+#include "client/game/key_checks.h"
 #include "client/game/local_messages.h"
-#include "client/game/menu_keys.h"
-#include "client/game/movement_input.h"
 #include "engine/map/ray_cast.h"
 #include "engine/platform/keyboard.h"
 #include "engine/platform/sound.h"
@@ -24,22 +23,17 @@ Player& local_player()
     return players[client_state.local_player];
 }
 
-int is_down(int code)
-{
-    return code >= 0 && code < 256 && key_state[code] != 0;
-}
-
 // The number keys 1..4: the first that is down, whose tool is not held and
 // not empty. 1 when a number key was down at all.
 int handle_number_keys()
 {
     int any = 0;
     for (int n = 0; n < NUMBER_KEYS; n++)
-        any |= is_down(KEY_NUMBER_1 + n);
+        any |= is_key_down(KEY_NUMBER_1 + n);
     if (!any)
         return 0;
     for (int32_t tool = 0; tool < NUMBER_KEYS; tool++) {
-        if (is_down(KEY_NUMBER_1 + tool) && tool != client_state.selected_tool && !is_tool_empty(tool)) {
+        if (is_key_down(KEY_NUMBER_1 + tool) && tool != client_state.selected_tool && !is_tool_empty(tool)) {
             client_state.previous_tool = client_state.selected_tool;
             client_state.selected_tool = tool;
             switch_tool();
@@ -65,7 +59,7 @@ int handle_reload_key()
 {
     Player& p = local_player();
     const WeaponInfo* weapon = find_weapon_info(p.weapon);
-    if (!weapon || !is_down(key_bindings.keys[ACTION_RELOAD]) || p.reserve <= 0 || p.clip >= weapon->clip_size ||
+    if (!weapon || !is_action_down(ACTION_RELOAD) || p.reserve <= 0 || p.clip >= weapon->clip_size ||
         client_state.selected_tool != TOOL_WEAPON)
         return 0;
     if (p.reload_end_time != 0.0 || p.key_use)
@@ -96,7 +90,7 @@ void handle_color_keys()
     };
     ClientState& s = client_state;
     for (const auto& key : COLOR_KEYS) {
-        if (is_down(key_bindings.keys[key.action])) {
+        if (is_action_down(key.action)) {
             // The keys stay down: a held key moves on every 0.2 s.
             s.palette_index = move_palette_index(s.palette_index, key.move);
             set_block_color(block_palette.colors[s.palette_index]);

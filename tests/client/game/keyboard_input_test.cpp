@@ -4,7 +4,7 @@
 #include "client/game/frame_loop.h"
 #include "client/game/input_devices.h"
 #include "client/game/key_bindings.h"
-#include "client/game/menu_keys.h"
+#include "client/game/key_checks.h"
 #include "client/game/settings_keys.h"
 #include "client/presentation/message_log.h"
 #include "engine/platform/keyboard.h"
@@ -52,7 +52,8 @@ protected:
     static Packet chat(uint8_t type, const std::string& text)
     {
         Packet p = {MSG_CHAT_MESSAGE, LOCAL_SLOT, type};
-        p.insert(p.end(), text.begin(), text.end());
+        for (char c : text)
+            p.push_back((uint8_t)c);
         p.push_back(0);
         return p;
     }

@@ -47,7 +47,8 @@ Packet with_ints(Packet p, std::initializer_list<int32_t> values)
 Packet text_message(std::initializer_list<uint8_t> head, const std::string& text)
 {
     Packet p(head);
-    p.insert(p.end(), text.begin(), text.end());
+    for (char c : text)
+        p.push_back((uint8_t)c);
     p.push_back(0);
     return p;
 }
@@ -62,8 +63,8 @@ TEST_F(LocalMessagesTest, EveryMessageHasTheCataloguesBytes)
     const float velocity[3] = {1.0f, 0.5f, -0.25f};
     const int32_t cell[3] = {300, 7, 61};
     Packet join = header({MSG_EXISTING_PLAYER, SLOT, WEAPON_SHOTGUN, TOOL_WEAPON, 0, 0, 0, 0, 127, 127, 127, 1});
-    const std::string name = "Marksman";
-    join.insert(join.end(), name.begin(), name.end());
+    for (char c : std::string("Marksman"))
+        join.push_back((uint8_t)c);
     join.resize(28, 0);
     const struct {
         const char* name;

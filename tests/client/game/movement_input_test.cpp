@@ -1,5 +1,6 @@
 #include "client/game/client_state.h"
 #include "client/game/key_bindings.h"
+#include "client/game/key_checks.h"
 #include "client/game/movement_input.h"
 #include "engine/platform/keyboard.h"
 #include "shared/clock.h"
@@ -95,10 +96,12 @@ TEST_F(MovementInputTest, WhenTheButtonsUseTheTool)
         EXPECT_EQ(client_state.empty_clip_hint_end, c.hint ? now + 0.4 : 0.0) << c.name;
         const std::vector<int> flags = sent_flags();
         EXPECT_EQ(flags.size(), c.sends ? 1u : 0u) << c.name;
-        if (!flags.empty())
+        if (!flags.empty()) {
             EXPECT_EQ(flags[0], c.use ? INPUT_USE : 0) << c.name;
-        if (c.use && c.reload_end != 0.0)
+        }
+        if (c.use && c.reload_end != 0.0) {
             EXPECT_EQ(p.reload_end_time, 0.0) << c.name << ": using a tool stops a shell-by-shell reload";
+        }
         p.key_use = 0;
         client_state.mouse.buttons = 0;
     }

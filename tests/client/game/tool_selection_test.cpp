@@ -1,7 +1,7 @@
 #include "client/game/block_palette.h"
 #include "client/game/client_state.h"
 #include "client/game/key_bindings.h"
-#include "client/game/menu_keys.h"
+#include "client/game/key_checks.h"
 #include "client/game/tool_selection.h"
 #include "engine/platform/keyboard.h"
 #include "shared/clock.h"

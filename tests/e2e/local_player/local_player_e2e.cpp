@@ -4,7 +4,7 @@
 #include "client/game/client_state.h"
 #include "client/game/frame_loop.h"
 #include "client/game/key_bindings.h"
-#include "client/game/menu_keys.h"
+#include "client/game/key_checks.h"
 #include "shared/clock.h"
 #include "shared/messages.h"
 #include "tests/e2e/game_server_fixture.h"
