@@ -55,11 +55,12 @@ void spawn_particles(const float position[3], float speed, uint32_t color, int32
 
 void update_particles()
 {
-    // An expired entry takes the oldest one, so the live entries stay
-    // together in the ring; the walk then skips the entry after it.
+    // An expired entry takes the oldest, which this walk has already moved,
+    // so the live entries stay together in the ring; the walk then goes on
+    // with the entry that followed the expired one. Every particle is gone
+    // at the first frame after its expiry and no live one misses a step.
     for (int32_t i = 0; i < particle_count;) {
         Particle& e = particles[(particle_first + i) % PARTICLE_SLOTS];
-        i++;
         if (e.expiry < game_time) {
             e = particles[particle_first];
             particle_first = (particle_first + 1) % PARTICLE_SLOTS;
@@ -67,5 +68,6 @@ void update_particles()
             continue;
         }
         move_bouncing(e.position, e.velocity);
+        i++;
     }
 }
