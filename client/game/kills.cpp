@@ -30,7 +30,8 @@ void append_text(char* text, const char* more)
 
 void start_kill_line(char* text, int32_t killer, int32_t victim)
 {
-    snprintf(text, KILL_LINE_SIZE, "%s", get_language_string(TEXT_KILL_LINE, players[killer].name, players[victim].name));
+    const char* line = get_language_string(TEXT_KILL_LINE, players[killer].name, players[victim].name);
+    snprintf(text, KILL_LINE_SIZE, "%s", line);
 }
 
 int get_weapon_ending(int32_t weapon)

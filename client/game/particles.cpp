@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "client/game/world_objects.h"
+#include "client/game/bounce_step.h"
 #include "shared/clock.h"
 #include "shared/random.h"
 

@@ -86,12 +86,7 @@ TEST_F(ClientReplayE2e, TheClientsMapFollowsTheServers)
     const SetTool block_tool{MSG_SET_TOOL, 0, TOOL_BLOCK};
     bot_send(bot(builder), &block_tool, sizeof block_tool);
 
-    // Under three reports a second keep the flood counter down.
-    auto act = [&](int action, int x, int y, int z) {
-        const BlockAction a{MSG_BLOCK_ACTION, 0, (uint8_t)action, 0, x, y, z};
-        bot_send(bot(builder), &a, sizeof a);
-        service_for(340);
-    };
+    auto act = [&](int action, int x, int y, int z) { act_slowly(builder, action, x, y, z); };
     const int g = E2E_GROUND_Z;
     // A pillar cut at its foot falls; an arch cut at its top leaves two.
     for (int z = g - 1; z >= g - 5; z--)

@@ -155,7 +155,9 @@ const HostileCase hostile_cases[] = {
     {"created at x 600", SETUP_TC, [] { return create_player(9, 0, 0, 600.0f); }},
     {"created at x NaN", SETUP_TC, [] { return create_player(9, 0, 0, NOT_A_NUMBER); }},
     {"created in slot 32", SETUP_TC, [] { return create_player(32, 0, 0, 100.5f); }},
-    {"intel captured by a player without a team", SETUP_CTF, [] { return bytes_of(IntelCapture{MSG_INTEL_CAPTURE, 9, 0}); }},
+    {"intel captured by a player without a team",
+     SETUP_CTF,
+     [] { return bytes_of(IntelCapture{MSG_INTEL_CAPTURE, 9, 0}); }},
     {"intel picked up in territory control", SETUP_TC, [] { return bytes_of(IntelPickup{MSG_INTEL_PICKUP, 5}); }},
     {"build at x 600", SETUP_TC, [] { return block_action(5, BLOCK_BUILD, 600, 100, 39); }},
     {"dig at z -5", SETUP_TC, [] { return block_action(5, BLOCK_DESTROY, 100, 100, -5); }},
@@ -184,7 +186,9 @@ const HostileCase hostile_cases[] = {
          m.entries[6].forward_y = NOT_A_NUMBER;
          return bytes_of(m);
      }},
-    {"world update of zeros for a living player", SETUP_TC, [] { return bytes_of(make_record<WorldUpdate>(MSG_WORLD_UPDATE)); }},
+    {"world update of zeros for a living player",
+     SETUP_TC,
+     [] { return bytes_of(make_record<WorldUpdate>(MSG_WORLD_UPDATE)); }},
     {"notice 250", SETUP_TC, [] { return notice(MSG_NOTICE, MESSAGE_NO_PLAYER, 250); }},
     {"player notice 250", SETUP_TC, [] { return notice(MSG_PLAYER_NOTICE, 5, 250); }},
     {"player notice of slot 32", SETUP_TC, [] { return notice(MSG_PLAYER_NOTICE, 32, 40); }},
