@@ -5,6 +5,7 @@
 #include "client/game/frame_loop.h"
 #include "client/game/key_bindings.h"
 #include "client/game/key_checks.h"
+#include "engine/map/map_query.h"
 #include "shared/clock.h"
 #include "shared/messages.h"
 #include "tests/e2e/game_server_fixture.h"
@@ -229,9 +230,12 @@ TEST_F(LocalPlayerE2e, DiggingAndBuildingReachTheOthers)
     client.buttons = 0;
     ASSERT_TRUE(run_frames(5.0, nullptr, [&] { return !block_actions(BLOCK_BUILD, from).empty(); })) << "no block built";
     const BotMessage* build = block_actions(BLOCK_BUILD, from)[0];
-    EXPECT_EQ(get_message_int(build->bytes, 4), client_state.build_target.front[0]);
-    EXPECT_EQ(get_message_int(build->bytes, 8), client_state.build_target.front[1]);
+    const int bx = get_message_int(build->bytes, 4), by = get_message_int(build->bytes, 8);
     EXPECT_EQ(get_message_int(build->bytes, 12), E2E_GROUND_Z - 1);
+    EXPECT_LE(std::abs(bx - (int)beside[0]), 1);
+    EXPECT_LE(std::abs(by - (int)beside[1]), 1);
+    // The server's answer built the block in the client's own map too.
+    ASSERT_TRUE(run_frames(5.0, nullptr, [&] { return is_voxel_solid(bx, by, E2E_GROUND_Z - 1) != 0; }));
     EXPECT_EQ(me.blocks, blocks - 1);
 }
 

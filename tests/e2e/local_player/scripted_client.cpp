@@ -11,6 +11,7 @@
 #include "client/game/client_startup.h"
 #include "client/game/client_state.h"
 #include "client/game/frame_loop.h"
+#include "client/game/game_messages.h"
 #include "client/game/key_bindings.h"
 #include "client/game/key_ring.h"
 #include "client/game/keyboard_input.h"
@@ -38,87 +39,6 @@ int local_slot()
     return client_state.local_player;
 }
 
-// The in-game handling of what the server sends, as far as these scripts
-// need it: spawns, corrections, the others' positions and keys, deaths.
-void apply_message(ScriptedClient* client, const ENetPacket* packet)
-{
-    MessageRecord m;
-    if (read_message(packet, MESSAGE_TO_CLIENT, &m, sizeof m) != READ_OK)
-        return;
-    const int local = local_slot();
-    switch (m.bytes[0]) {
-    case MSG_POSITION_DATA: {
-        client->corrections++;
-        const float position[3] = {m.position_data.x, m.position_data.y, m.position_data.z};
-        set_player_position(&players[local], position);
-        break;
-    }
-    case MSG_WORLD_UPDATE:
-        for (int i = 0; i < MAX_PLAYERS; i++) {
-            Player& p = players[i];
-            if (i == local || !p.connected || p.team < 0 || !p.alive)
-                continue;
-            const WorldUpdateEntry& e = m.world_update.entries[i];
-            const float position[3] = {e.x, e.y, e.z};
-            const float forward[3] = {e.forward_x, e.forward_y, e.forward_z};
-            set_player_position(&p, position);
-            set_player_orientation(&p, forward);
-        }
-        break;
-    case MSG_INPUT_DATA: {
-        Player& p = players[m.input_data.player];
-        const uint8_t f = m.input_data.flags;
-        p.key_forward = f & INPUT_FORWARD ? 1 : 0;
-        p.key_backward = f & INPUT_BACKWARD ? 1 : 0;
-        p.key_left = f & INPUT_LEFT ? 1 : 0;
-        p.key_right = f & INPUT_RIGHT ? 1 : 0;
-        p.key_use = f & INPUT_USE ? 1 : 0;
-        p.key_sneak = f & INPUT_SNEAK ? 1 : 0;
-        break;
-    }
-    case MSG_CREATE_PLAYER: {
-        const CreatePlayer& c = m.create_player;
-        Player& p = players[c.player];
-        if (c.player == local && client_state.not_joined) {
-            client_state.not_joined = 0;
-            init_player_slot(&p, TOOL_WEAPON, c.weapon, c.player, c.team, 0, DEFAULT_BLOCK_COLOR, client_config.name);
-        } else if (!p.connected) {
-            init_player_slot(&p, TOOL_WEAPON, c.weapon, c.player, c.team, 0, DEFAULT_BLOCK_COLOR, c.name);
-        } else if (p.team != c.team) {
-            set_player_team(&p, c.team);
-        }
-        p.weapon = c.weapon;
-        if (c.player == local)
-            prepare_local_respawn();
-        spawn_player(c.player, c.x, c.y);
-        break;
-    }
-    case MSG_KILL:
-        if (m.kill.victim == local && players[local].alive)
-            handle_local_death();
-        players[m.kill.victim].alive = 0;
-        break;
-    case MSG_PLAYER_LEFT:
-        players[m.player_left.player].connected = 0;
-        break;
-    case MSG_WEAPON_RELOAD:
-        if (m.weapon_reload.player == local) {
-            Player& p = players[local];
-            p.clip = m.weapon_reload.clip;
-            p.reserve = m.weapon_reload.reserve;
-            const WeaponInfo* w = find_weapon_info(p.weapon);
-            if (w && (p.clip >= w->clip_size || p.reserve == 0))
-                p.reload_end_time = 0.0;
-        }
-        break;
-    case MSG_RESTOCK:
-        restock_player(&players[local]);
-        break;
-    default:
-        break;
-    }
-}
-
 void pump_messages(ScriptedClient* client)
 {
     ENetEvent event;
@@ -126,7 +46,9 @@ void pump_messages(ScriptedClient* client)
         if (event.type != ENET_EVENT_TYPE_RECEIVE)
             continue;
         client->received.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
-        apply_message(client, event.packet);
+        if (get_packet_id(event.packet) == MSG_POSITION_DATA)
+            client->corrections++;
+        apply_game_message(event.packet->data, event.packet->dataLength);
         enet_packet_destroy(event.packet);
     }
 }
