@@ -19,6 +19,12 @@ void queue_client_events()
         queued_events.push_back(event);
 }
 
+void queue_client_event(const ENetEvent* event)
+{
+    if (event)
+        queued_events.push_back(*event);
+}
+
 int take_client_event(ENetEvent* event)
 {
     if (!queued_events.empty()) {

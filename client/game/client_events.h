@@ -9,6 +9,11 @@
 // Services client_host without waiting and keeps every event for later.
 void queue_client_events();
 
+// Puts one event at the end of the queue, as if the host had reported it;
+// the queue owns its packet from then on. Tests and replays feed the
+// pollers this way.
+void queue_client_event(const ENetEvent* event);
+
 // The next event: a queued one, else one from client_host (time-out 0).
 // 1 with *event filled, 0 when there is none.
 int take_client_event(ENetEvent* event);
