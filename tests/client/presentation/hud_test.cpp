@@ -245,4 +245,14 @@ TEST_F(HudTest, TheToolStripShowsOnlyToolsWithSomethingLeft)
         << "standing still, the spade does not move";
 }
 
+TEST_F(HudTest, TheHeldBlockTakesTheSelectedColourInTheLight)
+{
+    install_box(MODEL_BLOCK, 8, 8, 8, 4, 4, 4, 0x7F7F7F);
+    client_state.selected_tool = TOOL_BLOCK;
+    client_state.block_color = 0x00FF00;
+    view_sprite.position[0] = view_sprite.position[1] = 0;
+    draw_view_model();
+    EXPECT_GT(find_color(0x00C000, 0x40).count, 100);
+}
+
 } // namespace
