@@ -2,6 +2,8 @@
 #include "client/presentation/view_model.h"
 
 #include "client/presentation/bitmap_blit.h"
+#include "client/presentation/map_image.h"
+#include "engine/render/draw_2d.h"
 #include "tests/client/presentation/drawing_fixture.h"
 
 namespace {
@@ -253,6 +255,55 @@ TEST_F(HudTest, TheHeldBlockTakesTheSelectedColourInTheLight)
     view_sprite.position[0] = view_sprite.position[1] = 0;
     draw_view_model();
     EXPECT_GT(find_color(0x00C000, 0x40).count, 100);
+}
+
+// The HUD's places follow the screen size and the font's height, at the
+// default frame and the largest.
+TEST_F(HudTest, TheLayoutFollowsTheScreenSize)
+{
+    const int sizes[][2] = {{800, 600}, {1280, 960}};
+    Surface saved = *frame_surface;
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        std::vector<uint32_t> pixels((size_t)w * h, BACKGROUND);
+        *frame_surface = {pixels.data(), w * 4, w, h};
+        set_draw_target(pixels.data(), w * 4, w, h);
+        client_config.screen_width = w, client_config.screen_height = h;
+        auto at = [&](int x, int y) { return pixels[(size_t)y * w + x]; };
+        auto find = [&](uint32_t color, int x0, int y0, int x1, int y1) {
+            ScreenBox box;
+            for (int y = y0; y <= y1; y++)
+                for (int x = x0; x <= x1; x++)
+                    if (at(x, y) == color) {
+                        box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+                        box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+                        box.count++;
+                    }
+            return box;
+        };
+        players[0].health = 100;
+        draw_health_hud();
+        draw_progress_bar(0.5f, 0xFFFF0000, 0xFF0000FF);
+        std::fill(map_image, map_image + MAP_IMAGE_SIZE * MAP_IMAGE_SIZE, 0x7F00FF00u);
+        draw_minimap();
+        ScreenBox health = find(0xFFFFFF, 0, 0, w / 2 - 1, h - 1);
+        ASSERT_FALSE(health.empty()) << w;
+        const int my = (int)(h * 0.02f);
+        EXPECT_LE(health.right, w / 2 - 1) << w;
+        EXPECT_GE(health.top, h - my - h36()) << w;
+        EXPECT_LT(health.bottom, h - my) << w;
+        const int bar = (int)(w * 0.55f);
+        ScreenBox fill = find(0xFF0000, 0, 0, w - 1, h - 1), rest = find(0x0000FF, 0, 0, w - 1, h - 1);
+        EXPECT_EQ(fill.left, (w - bar) / 2) << w;
+        EXPECT_EQ(rest.right, (w - bar) / 2 + bar - 1) << w;
+        EXPECT_EQ(fill.top, (int)(h * 0.75f)) << w;
+        ScreenBox minimap = find(0x00FF00, 0, 0, w - 1, h - 1);
+        EXPECT_EQ(minimap.left, w - 142) << w;
+        EXPECT_EQ(minimap.right, w - 16) << w;
+        EXPECT_EQ(minimap.top, 16) << w;
+        EXPECT_EQ(minimap.bottom, 142) << w;
+    }
+    *frame_surface = saved;
 }
 
 } // namespace
