@@ -8,6 +8,7 @@
 #include "client/game/game_modes.h"
 #include "client/game/key_bindings.h"
 #include "client/game/world_objects.h"
+#include "client/presentation/drawn_state.h"
 #include "client/presentation/hud_counters.h"
 #include "client/presentation/map_image.h"
 #include "client/presentation/menu_screens.h"
@@ -47,8 +48,7 @@ void set_view_space_camera(int w, int h)
 // taken (progress strictly between 0 and 1), in territory control only.
 void draw_capture_bar(const Player& local)
 {
-    const int32_t n = match_state.mode_object_count;
-    const int32_t count = n < 0 ? 0 : n > MODE_OBJECT_SLOTS ? MODE_OBJECT_SLOTS : n;
+    const int32_t count = get_mode_object_count();
     update_capture_progress(mode_objects, (uint32_t)count);
     for (int32_t i = 0; i < count; i++) {
         const ModeObject& territory = mode_objects[i];

@@ -7,6 +7,7 @@
 #include "client/game/client_state.h"
 #include "client/game/hud_images.h"
 #include "client/presentation/bitmap_blit.h"
+#include "client/presentation/drawn_state.h"
 #include "client/presentation/fonts.h"
 #include "client/presentation/message_log.h"
 #include "engine/platform/frame_buffer.h"
@@ -23,12 +24,6 @@ constexpr uint32_t COUNTER_RED = 0xFF0000;
 constexpr int32_t ONE = 0x10000;
 // The icons stand this far above the bottom margin.
 constexpr int ICON_RISE = 44;
-
-const Player* find_local_player()
-{
-    const int32_t i = client_state.local_player;
-    return i >= 0 && i < MAX_PLAYERS ? &players[i] : nullptr;
-}
 
 int margin_x()
 {

@@ -5,6 +5,7 @@
 #include "client/game/game_modes.h"
 #include "client/game/hud_images.h"
 #include "client/game/world_objects.h"
+#include "client/presentation/drawn_state.h"
 #include "client/presentation/bitmap_blit.h"
 #include "client/presentation/ground_light.h"
 #include "client/presentation/map_image.h"
@@ -25,23 +26,6 @@ constexpr uint32_t LOCAL_ICON_TINT = 0x00FFFF;
 constexpr uint32_t LABEL_COLOR = 0xFFFFFFFF;
 
 uint32_t minimap_pixels[MINIMAP_SIZE * MINIMAP_SIZE];
-
-const Player* find_local_player()
-{
-    const int32_t i = client_state.local_player;
-    return i >= 0 && i < MAX_PLAYERS ? &players[i] : nullptr;
-}
-
-int32_t get_mode_object_count()
-{
-    const int32_t n = match_state.mode_object_count;
-    return n < 0 ? 0 : n > MODE_OBJECT_SLOTS ? MODE_OBJECT_SLOTS : n;
-}
-
-int32_t get_object_count()
-{
-    return object_count < 0 ? 0 : object_count > WORLD_OBJECT_SLOTS ? WORLD_OBJECT_SLOTS : object_count;
-}
 
 // Where a game-mode object shows: a carried intel at its carrier (an owner
 // that names no slot leaves it at its own place).
@@ -122,7 +106,7 @@ void draw_minimap()
         draw_mode_icon(j, clamp_int(cx + clamp_int(dx, -1024, 1024), left, right),
                        clamp_int(cy + clamp_int(dy, -1024, 1024), top, bottom));
     }
-    const int32_t count = get_object_count();
+    const int32_t count = get_world_object_count();
     for (int32_t i = modes; i < count; i++) {
         const Sprite& tracer = world_objects[i];
         if (tracer.kind != OBJECT_TRACER)
@@ -160,7 +144,7 @@ void draw_big_map()
         draw_mode_icon(j, ox + clamp_int(round_to_int(point[0]), -1024, 1536),
                        oy + clamp_int(round_to_int(point[1]), -1024, 1536));
     }
-    const int32_t count = get_object_count();
+    const int32_t count = get_world_object_count();
     for (int32_t i = modes; i < count; i++) {
         const Sprite& tracer = world_objects[i];
         if (tracer.kind != OBJECT_TRACER)

@@ -7,6 +7,7 @@
 #include "client/game/client_state.h"
 #include "client/game/game_modes.h"
 #include "client/game/key_bindings.h"
+#include "client/presentation/drawn_state.h"
 #include "client/presentation/fonts.h"
 #include "client/presentation/message_log.h"
 #include "engine/platform/frame_buffer.h"
@@ -135,8 +136,7 @@ void draw_team_scores(int x, int y)
     } else if (match_state.mode == MODE_TC) {
         // Only the two teams hold territories; any other owner is neutral.
         match_state.team_score[0] = match_state.team_score[1] = 0;
-        const int32_t n = match_state.mode_object_count;
-        const int32_t count = n < 0 ? 0 : n > MODE_OBJECT_SLOTS ? MODE_OBJECT_SLOTS : n;
+        const int32_t count = get_mode_object_count();
         for (int32_t i = 0; i < count; i++)
             if (mode_objects[i].owner == TEAM_0 || mode_objects[i].owner == TEAM_1)
                 match_state.team_score[mode_objects[i].owner]++;

@@ -4,6 +4,7 @@
 #include "client/game/client_state.h"
 #include "client/game/particles.h"
 #include "client/game/world_objects.h"
+#include "client/presentation/drawn_state.h"
 #include "client/presentation/ground_light.h"
 #include "client/presentation/player_models.h"
 #include "engine/render/draw_3d.h"
@@ -15,12 +16,6 @@
 namespace {
 
 constexpr float VIEW_RANGE_SQUARED = 16384.0f; // 128 units
-
-const Player* find_local_player()
-{
-    const int32_t i = client_state.local_player;
-    return i >= 0 && i < MAX_PLAYERS ? &players[i] : nullptr;
-}
 
 } // namespace
 
@@ -56,7 +51,7 @@ void draw_other_players()
 void draw_objects()
 {
     const Player* local = find_local_player();
-    const int32_t count = object_count < 0 ? 0 : object_count > WORLD_OBJECT_SLOTS ? WORLD_OBJECT_SLOTS : object_count;
+    const int32_t count = get_world_object_count();
     for (int32_t i = count - 1; local && i >= 0; i--) {
         const Sprite& object = world_objects[i];
         if (object.kind == OBJECT_CARRIED)

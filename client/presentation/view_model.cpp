@@ -8,6 +8,7 @@
 #include "client/game/game_modes.h"
 #include "client/game/hud_images.h"
 #include "client/game/voxel_models.h"
+#include "client/presentation/drawn_state.h"
 #include "client/presentation/ground_light.h"
 #include "engine/render/draw_2d.h"
 #include "engine/render/draw_sprite.h"
@@ -47,12 +48,6 @@ void set_view_axes(float scale)
 void turn_view_sprite(float roll, float pitch, float yaw)
 {
     rotate_axes(view_sprite.axis_x, view_sprite.axis_y, view_sprite.axis_z, roll, pitch, yaw);
-}
-
-Player* find_local_player()
-{
-    const int32_t i = client_state.local_player;
-    return i >= 0 && i < MAX_PLAYERS ? &players[i] : nullptr;
 }
 
 // A weapon number outside the table is drawn as the first row.

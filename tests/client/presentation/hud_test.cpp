@@ -269,17 +269,9 @@ TEST_F(HudTest, TheLayoutFollowsTheScreenSize)
         *frame_surface = {pixels.data(), w * 4, w, h};
         set_draw_target(pixels.data(), w * 4, w, h);
         client_config.screen_width = w, client_config.screen_height = h;
-        auto at = [&](int x, int y) { return pixels[(size_t)y * w + x]; };
+        // pixel() and find_color read the frame surface, now this buffer.
         auto find = [&](uint32_t color, int x0, int y0, int x1, int y1) {
-            ScreenBox box;
-            for (int y = y0; y <= y1; y++)
-                for (int x = x0; x <= x1; x++)
-                    if (at(x, y) == color) {
-                        box.left = std::min(box.left, x), box.right = std::max(box.right, x);
-                        box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
-                        box.count++;
-                    }
-            return box;
+            return find_color(color, 0, x0, y0, x1, y1);
         };
         players[0].health = 100;
         draw_health_hud();

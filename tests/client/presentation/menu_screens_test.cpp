@@ -16,10 +16,18 @@ protected:
         load_flat_map(60, 0x7F808080);
     }
 
-    // The red of a menu text: where its glyphs lie, within one line.
-    static ScreenBox find_text(int font_id, int y)
+    // The red menu texts of the line at y start at left and end at right_end
+    // (within a glyph's cell: a glyph's ink need not fill its cell).
+    static void expect_texts_between(int font_id, int y, int left, int right_end)
     {
-        return find_color(RED, 0, 0, y, FRAME_W - 1, y + line_height(font_id) - 1);
+        ScreenBox texts = find_color(RED, 0, 0, y, FRAME_W - 1, y + line_height(font_id) - 1);
+        ASSERT_FALSE(texts.empty());
+        const int cell = get_font(font_id)->cell_width;
+        EXPECT_GE(texts.left, left);
+        EXPECT_LT(texts.left, left + cell);
+        EXPECT_LT(texts.right, right_end);
+        EXPECT_GE(texts.right, right_end - cell);
+        EXPECT_GE(texts.top, y);
     }
 
     // Every pixel that is not black.
@@ -70,15 +78,7 @@ TEST_F(MenuScreensTest, TheTeamMenuShowsBothFiguresAndTheirChoices)
     EXPECT_LT(blue.right, 400) << "team 0 on the left";
     EXPECT_GT(green.left, 400) << "team 1 on the right";
 
-    const int y = (int)(FRAME_H * 0.85f);
-    ScreenBox texts = find_text(FONT_FIXEDSYS_12, y);
-    ASSERT_FALSE(texts.empty());
-    Font* font = get_font(FONT_FIXEDSYS_12);
-    EXPECT_GE(texts.left, 80);
-    EXPECT_LT(texts.left, 80 + font->cell_width);
-    EXPECT_LE(texts.right, 719);
-    EXPECT_GT(texts.right, 720 - font->cell_width);
-    EXPECT_GE(texts.top, y);
+    expect_texts_between(FONT_FIXEDSYS_12, (int)(FRAME_H * 0.85f), 80, 720);
 }
 
 TEST_F(MenuScreensTest, TheWeaponMenuTurnsItsThreeGunsOverTheirChoices)
@@ -99,13 +99,8 @@ TEST_F(MenuScreensTest, TheWeaponMenuTurnsItsThreeGunsOverTheirChoices)
     EXPECT_GT(smg.top, 300) << "just below the centre";
 
     const int y = (int)(FRAME_H * 0.9f);
-    ScreenBox texts = find_text(FONT_ARCADE_12, y);
-    ASSERT_FALSE(texts.empty());
+    expect_texts_between(FONT_ARCADE_12, y, 40, 760);
     Font* font = get_font(FONT_ARCADE_12);
-    EXPECT_GE(texts.left, 40);
-    EXPECT_LT(texts.left, 40 + font->cell_width);
-    EXPECT_LE(texts.right, 759);
-    EXPECT_GT(texts.right, 760 - font->cell_width);
     const char* middle = get_language_string(TEXT_WEAPON_MENU_SMG);
     const int middle_left = 400 - text_width(font, middle) / 2;
     EXPECT_FALSE(find_color(RED, 0, middle_left, y, middle_left + text_width(font, middle), y + 20).empty());
