@@ -24,6 +24,7 @@
 #include "shared/map_setup.h"
 #include "shared/messages.h"
 #include "shared/net_host.h"
+#include "shared/problem_report.h"
 #include "shared/random.h"
 
 #include <cstdlib>
@@ -149,6 +150,7 @@ extern "C" int init_kmr_server(int embedded_flag)
     load_server_config();
     if (server_config.logging == 1)
         log_handle = open_log();
+    set_problem_log_hook(log_problem);
     load_language(server_config.language & 0xFF);
     if (server_config.interactive == 1)
         return setup_interactive() < 0 ? -2 : 0;

@@ -106,7 +106,7 @@ TEST_F(StartupTest, LanguageSettingPicksTheFileByItsLowByte)
         const char* language;
         bool english;
         bool not_found;
-    } cases[] = {{"256", true, false}, {"6", false, false}, {"1", false, true}};
+    } cases[] = {{"256", true, false}, {"6", true, false}, {"1", false, true}};
     for (const Case& c : cases) {
         ServerProcess server;
         ASSERT_EQ(make_server_folder(&server), 0);
@@ -120,6 +120,11 @@ TEST_F(StartupTest, LanguageSettingPicksTheFileByItsLowByte)
         std::string output = get_server_output(&server);
         EXPECT_EQ(output.find(message_of(83)) != std::string::npos, c.english) << c.language;
         EXPECT_EQ(output.find("File not found.") != std::string::npos, c.not_found) << c.language;
+        std::string errors = get_server_errors(&server);
+        // A number that names no language falls back to English, and says so.
+        EXPECT_EQ(errors.find("Language 6 does not exist") != std::string::npos, c.language[0] == '6') << errors;
+        EXPECT_EQ(errors.find("languages/KmrLang-DE.bin: the language file cannot be read") != std::string::npos,
+                  c.not_found) << errors;
     }
 }
 
