@@ -9,6 +9,7 @@
 #include "server/game_host_compressor.h"
 #include "server/game_mode.h"
 #include "server/grenades.h"
+#include "server/map_files.h"
 #include "server/map_transfer.h"
 #include "server/vote_kick.h"
 #include "server/player_updates.h"
@@ -113,11 +114,15 @@ int start_server(StagedMap* map_file, int territory_control, uint32_t max_player
     if (!work_buffer_block)
         return -1;
     reset_game_state();
-    if (map_file)
-        place_staged_map(map_file);
-    else
+    char reason[MAP_REFUSAL_SIZE];
+    // A map that grows past what a client takes once set up would lock
+    // every newcomer out: it is refused like a bad file.
+    if (!map_file || set_up_staged_map(map_file, reason) != 0) {
+        if (map_file)
+            report_refused_map(server_config.map_name, reason);
         generate_start_map();
-    setup_received_map();
+        setup_received_map();
+    }
     reset_clock();
     last_tick_time = 0.0;
     schedule_world_update();

@@ -3,6 +3,7 @@
 #include "tests/e2e/e2e_helpers.h"
 
 #include "engine/map/map_stream.h"
+#include "tests/support/bot_map.h"
 #include "tests/support/fake_lookup.h"
 #include "tests/support/test_maps.h"
 
@@ -98,6 +99,49 @@ TEST_F(StartupTest, ConfiguredMapIsLoadedWhenGoodAndGeneratedOtherwise)
     ASSERT_NE(start_and_wait_until_running(&server), std::string::npos);
     EXPECT_NE(get_server_output(&server).find(message_of(24)), std::string::npos);
     quit_server(&server);
+}
+
+// A configured map that is there but refused is named with the reason; the
+// landscape generated instead keeps the gen.vxl it replaces.
+TEST_F(StartupTest, ARefusedMapFileIsNamedAndTheGenVxlItWouldLoseIsKept)
+{
+    struct Case {
+        const char* map;
+        std::string contents;
+        const char* said;
+    } cases[] = {
+        {"short", slab_map_bytes(10).substr(0, 1000), "vxl/short.vxl is refused: map data ends before the last column"},
+        // Valid, 16 MiB, and past what a client takes once its border is sealed.
+        {"full", [] {
+             std::vector<uint8_t> map = make_slab_map(10, 24, 0x336699);
+             return std::string(map.begin(), map.end());
+         }(),
+         "vxl/full.vxl is refused: once its border is sealed the map takes"},
+    };
+    for (const Case& c : cases) {
+        ServerProcess server;
+        ASSERT_EQ(make_server_folder(&server), 0);
+        write_server_file(&server, "server_config.ini",
+                          std::string("[server]\nmap = ") + c.map + "\nlogging = 1\nlogfolder = .\nlogfilename = s.log\n");
+        write_server_file(&server, std::string("vxl/") + c.map + ".vxl", c.contents);
+        const std::string somebodys_map = slab_map_bytes(20);
+        write_server_file(&server, "vxl/gen.vxl", somebodys_map);
+        ASSERT_NE(start_and_wait_until_running(&server), std::string::npos) << c.map;
+        EXPECT_NE(get_server_output(&server).find(message_of(24)), std::string::npos) << c.map;
+        std::string errors = get_server_errors(&server);
+        EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+        EXPECT_NE(errors.find("vxl/gen.vxl is kept as vxl/gen.vxl.old"), std::string::npos) << errors;
+        EXPECT_NE(read_server_file(&server, "s.log").find(std::string("[INFO] ") + c.said), std::string::npos);
+        EXPECT_EQ(read_server_file(&server, "vxl/gen.vxl.old"), somebodys_map);
+        EXPECT_NE(read_server_file(&server, "vxl/gen.vxl"), somebodys_map);
+        BotClient bot;
+        ASSERT_EQ(bot_connect(&bot, "127.0.0.1", E2E_GAME_PORT), 0);
+        EXPECT_GE(bot_wait_for_message(&bot, MSG_STATE_DATA, 20000), 0);
+        std::vector<uint8_t> columns;
+        EXPECT_EQ(get_bot_map(&bot, &columns), 0) << c.map << ": every client can load the map served";
+        bot_close(&bot);
+        quit_server(&server);
+    }
 }
 
 TEST_F(StartupTest, LanguageSettingPicksTheFileByItsLowByte)
