@@ -63,6 +63,7 @@ time_t refusal_reported_for = 0;
 char reported_reason[MAP_REFUSAL_SIZE];
 uint32_t too_large_checksum = 0;
 size_t too_large_size = 0;
+char too_large_reason[MAP_REFUSAL_SIZE];
 
 uint32_t checksum_of(const StagedMap& map)
 {
@@ -99,13 +100,14 @@ void perform_due_map_change(time_t now)
     uint32_t checksum = checksum_of(map);
     if (map.size == too_large_size && checksum == too_large_checksum) {
         free_staged_map(&map);
-        refuse_map_change("once its border is sealed the map takes more than a client accepts");
+        refuse_map_change(too_large_reason);
         return;
     }
     size_t size = map.size;
     if (change_running_map(&map, reason) != 0) {
         too_large_size = size;
         too_large_checksum = checksum;
+        snprintf(too_large_reason, sizeof too_large_reason, "%s", reason);
         refuse_map_change(reason);
         return;
     }
