@@ -22,6 +22,7 @@
 #include "server/server_state.h"
 #include "shared/clock.h"
 #include "shared/language.h"
+#include "shared/language_text_names.h"
 #include "shared/map_setup.h"
 
 #include <zlib.h>
@@ -72,7 +73,7 @@ uint32_t checksum_of(const StagedMap& map)
 
 void refuse_map_change(const char* reason)
 {
-    print_and_log(get_language_string(20));
+    print_and_log(get_language_string(TEXT_MAP_FILE_FAILED));
     if (refusal_reported_for == server_config.map_change_time && strcmp(reported_reason, reason) == 0)
         return;
     refusal_reported_for = server_config.map_change_time;
