@@ -3,6 +3,8 @@
 #include "tests/e2e/e2e_helpers.h"
 
 #include "engine/map/map_stream.h"
+#include "engine/platform/code_page.h"
+#include "shared/language_text_names.h"
 #include "tests/support/bot_map.h"
 #include "tests/support/fake_lookup.h"
 #include "tests/support/test_maps.h"
@@ -170,6 +172,30 @@ TEST_F(StartupTest, LanguageSettingPicksTheFileByItsLowByte)
         EXPECT_EQ(errors.find("languages/KmrLang-DE.bin: the language file cannot be read") != std::string::npos,
                   c.not_found) << errors;
     }
+}
+
+// The language files hold one byte per character; a terminal and the log
+// read UTF-8.
+TEST_F(StartupTest, AccentedTextsReachTheTerminalAndTheLogAsUtf8)
+{
+    ServerProcess server;
+    ASSERT_EQ(make_server_folder(&server), 0);
+    write_server_file(&server, "vxl/foo.vxl", slab_map_bytes(10));
+    write_server_file(&server, "server_config.ini",
+                      "[server]\nmap = foo\nlanguage = 1\nlogging = 1\nlogfolder = .\nlogfilename = s.log\n");
+    ASSERT_EQ(start_server_process(&server), 0);
+    std::string german = read_server_file(&server, "languages/KmrLang-DE.bin");
+    load_language_data(german.data(), german.size());
+    std::string listening = get_language_string(TEXT_GAME_PORT_LISTENING);
+    load_test_language();
+    ASSERT_NE(listening.find('\xF6'), std::string::npos) << "the German text has an accented letter";
+    char utf8[LANGUAGE_OUTPUT_LIMIT * 3 + 1];
+    utf8_from_cp1252(utf8, sizeof utf8, listening.c_str());
+    EXPECT_NE(wait_for_output(&server, as_message(utf8), E2E_START_MS), std::string::npos) << get_server_output(&server);
+    send_server_input(&server, "quit\n");
+    EXPECT_EQ(wait_for_server_exit(&server, E2E_START_MS), 0);
+    EXPECT_EQ(get_server_output(&server).find('\xF6'), std::string::npos) << "no byte of the old form is left";
+    EXPECT_NE(read_server_file(&server, "s.log").find(std::string("[INFO] ") + utf8 + "\n"), std::string::npos);
 }
 
 TEST_F(StartupTest, TakenGamePortEndsStartUpWithTheSetUpsCode)
