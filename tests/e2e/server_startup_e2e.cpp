@@ -52,6 +52,8 @@ TEST_F(StartupTest, WithoutSettingsALandscapeIsGeneratedSavedAndServed)
     EXPECT_LT(looking, found);
     EXPECT_NE(found, std::string::npos) << output;
     EXPECT_EQ(output.find(message_of(9)), std::string::npos);
+    EXPECT_EQ(get_server_errors(&server).find("server_config.ini"), std::string::npos)
+        << "no settings file is the normal case: " << get_server_errors(&server);
 
     std::string saved = read_server_file(&server, "vxl/gen.vxl");
     size_t used = 0;
