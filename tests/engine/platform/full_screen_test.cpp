@@ -21,6 +21,13 @@
 #include <string>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define KMR_LSAN 1
+#endif
+#endif
+
 #include "engine/platform/frame_buffer.h"
 #include "engine/platform/window.h"
 #include "tools/assetgen/writers/file_writers.h"
@@ -107,6 +114,7 @@ class FullScreenTest : public ::testing::Test {
 protected:
     XvfbDisplay display;
     std::vector<SDL_MouseMotionEvent> motions;
+    bool leaks_ignored = false;
 
     void SetUp() override
     {
@@ -115,12 +123,22 @@ protected:
         ASSERT_TRUE(display.start()) << "Xvfb did not start";
         setenv("DISPLAY", display.name.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
+#ifdef KMR_LSAN
+        // The system's display and message-bus libraries keep blocks of
+        // their own for the life of the process.
+        __lsan_disable();
+        leaks_ignored = true;
+#endif
     }
 
     void TearDown() override
     {
         release_directdraw();
         destroy_main_window();
+#ifdef KMR_LSAN
+        if (leaks_ignored)
+            __lsan_enable();
+#endif
     }
 
     // Opens the window, draws the block frame and shows it until the screen
