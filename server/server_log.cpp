@@ -39,7 +39,8 @@ static void write_printable(FILE* stream, const char* text)
             piece[n] = to_printable(text[n]);
         piece[n] = '\0';
         text += n;
-        fputs(utf8_from_cp1252(utf8, sizeof utf8, piece) ? utf8 : "", stream);
+        utf8_from_cp1252(utf8, sizeof utf8, piece);
+        fputs(utf8, stream);
     }
 }
 

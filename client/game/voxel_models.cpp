@@ -96,11 +96,12 @@ void load_models()
         model = nullptr;
     }
     for (int id = 0; id < MODEL_COUNT; id++) {
-        char file_name[64];
+        char file_name[64] = "";
         if (get_model_file_name(id, file_name, sizeof file_name))
             model_table[id] = loadkv6(file_name);
         if (!model_table[id]) {
-            report_unloaded_file(file_name, "model file");
+            if (file_name[0])
+                report_unloaded_file(file_name, "model file");
             fatal_exit("could not load kv6 file");
         }
         int team = get_model_team(id);
