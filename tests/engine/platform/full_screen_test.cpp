@@ -49,7 +49,20 @@ struct XvfbDisplay {
     Display* x = nullptr;
 
     // Starts Xvfb on a display it picks itself; false when there is none.
+    // Servers that start at the same moment can race for one display
+    // number, so a failed start is tried again.
     bool start()
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (start_once())
+                return true;
+            stop();
+            usleep(200000 * (attempt + 1));
+        }
+        return false;
+    }
+
+    bool start_once()
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -76,15 +89,19 @@ struct XvfbDisplay {
         return x != nullptr;
     }
 
-    ~XvfbDisplay()
+    void stop()
     {
         if (x)
             XCloseDisplay(x);
+        x = nullptr;
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
+        pid = -1;
     }
+
+    ~XvfbDisplay() { stop(); }
 
     // The whole screen as 0x00RRGGBB, saved as a PNG for a person to see.
     std::vector<uint32_t> grab(const std::string& png_name)
@@ -161,11 +178,28 @@ protected:
                 return 0;
             },
             this);
-        for (int i = 0; i < 20; ++i) {
+        // Until the screen shows both far corners' blocks (a busy machine
+        // can take its time), and a few frames more.
+        for (int i = 0, settled = 0; i < 400 && settled < 10; ++i) {
             dispatch_messages();
             present_frame();
             SDL_Delay(25);
+            if (settled > 0 || (screen_holds(block_colour(0, 0)) && screen_holds(block_colour(7, 5))))
+                settled++;
         }
+    }
+
+    bool screen_holds(uint32_t colour)
+    {
+        XSync(display.x, False);
+        XImage* image = XGetImage(display.x, DefaultRootWindow(display.x), 0, 0, SCREEN_W, SCREEN_H, AllPlanes, ZPixmap);
+        bool found = false;
+        for (int y = 0; image && !found && y < SCREEN_H; y += 8)
+            for (int x = 0; !found && x < SCREEN_W; x += 8)
+                found = (uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF) == colour;
+        if (image)
+            XDestroyImage(image);
+        return found;
     }
 
     // Every block's centre where the frame, scale times its size, stands
