@@ -1,7 +1,10 @@
 #include "server/address_list.h"
 
+#include "engine/platform/code_page.h"
 #include "server/server_log.h"
+#include "shared/problem_report.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -21,8 +24,13 @@ static int is_blank(char c)
 int is_address_listed(const char* file_name, const char* address)
 {
     FILE* file = fopen(file_name, "r");
-    if (!file)
+    if (!file) {
+        // No file lists nobody; a file that is there but unreadable would
+        // silently lift every ban.
+        if (errno != ENOENT)
+            report_problem("%s cannot be read (%s); its entries are not applied", file_name, strerror(errno));
         return 0;
+    }
     char piece[LIST_PIECE_SIZE];
     int listed = 0;
     while (!listed && fgets(piece, sizeof piece, file)) {
@@ -37,6 +45,8 @@ int is_address_listed(const char* file_name, const char* address)
             continue;
         listed = strcmp(word, address) == 0;
     }
+    if (!listed && ferror(file))
+        report_problem("%s cannot be read (%s); its entries are not applied", file_name, strerror(errno));
     fclose(file);
     return listed;
 }
@@ -50,6 +60,8 @@ int append_address_list_entry(const char* file_name, uint32_t address, const cha
     format_dotted_address(address, dotted);
     char printable[64];
     copy_printable_text(printable, sizeof printable, name);
-    fprintf(file, "\n%s\t# %s", dotted, printable);
+    char utf8[sizeof printable * 3];
+    utf8_from_cp1252(utf8, sizeof utf8, printable);
+    fprintf(file, "\n%s\t# %s", dotted, utf8);
     return fclose(file) == 0 ? 0 : -1;
 }

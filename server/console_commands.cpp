@@ -11,6 +11,7 @@
 #include "server/server_log.h"
 #include "server/server_state.h"
 #include "shared/language.h"
+#include "shared/language_text_names.h"
 #include "shared/messages.h"
 #include "shared/net_send.h"
 
@@ -82,7 +83,8 @@ static void set_fog_color(int red, int green, int blue)
     server_fog_color[2] = (uint8_t)red;
     FogColor message = {MSG_FOG_COLOR, 0, server_fog_color[0], server_fog_color[1], server_fog_color[2]};
     send_to_all_peers(&message, sizeof message);
-    print_reply(get_language_string(23, red, green, blue));
+    // The reply shows the bytes applied, not the numbers as typed.
+    print_reply(get_language_string(TEXT_FOG_SET, server_fog_color[2], server_fog_color[1], server_fog_color[0]));
 }
 
 // A form of a word and a slot number: the line starts with the word, the

@@ -2,18 +2,21 @@
 
 #include "engine/map/map_stream.h"
 #include "engine/map/voxel_storage.h"
+#include "engine/platform/code_page.h"
 #include "server/remove_player.h"
 #include "server/server_state.h"
 #include "shared/messages.h"
 #include "shared/net_host.h"
 #include "shared/net_send.h"
 #include "shared/player.h"
+#include "shared/problem_report.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -191,6 +194,13 @@ void finish_transfer(int slot)
 
 void drop_failed_transfer(int slot)
 {
+    char name[PLAYER_NAME_SIZE * 3 + 3] = "";
+    if (players[slot].name[0]) {
+        char utf8[PLAYER_NAME_SIZE * 3];
+        utf8_from_cp1252(utf8, sizeof utf8, players[slot].name);
+        snprintf(name, sizeof name, " (%s)", utf8);
+    }
+    report_problem("Player %d%s is dropped: the map stream for him could not be made", slot, name);
     ENetPeer* peer = get_slot_peer(slot);
     cancel_map_transfer(slot);
     if (peer)

@@ -1,6 +1,7 @@
 #include "server/server_config.h"
 
 #include "engine/platform/system.h"
+#include "shared/settings_file.h"
 
 #include <iniparser.h>
 
@@ -82,7 +83,9 @@ int load_config_dictionary()
 {
     if (server_config.dictionary)
         iniparser_freedict(server_config.dictionary);
-    server_config.dictionary = iniparser_load("server_config.ini");
+    // No file is the normal case: every setting keeps its default, and
+    // nothing is said about it.
+    server_config.dictionary = load_settings_file("server_config.ini");
     return 1;
 }
 

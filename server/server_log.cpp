@@ -1,5 +1,7 @@
 #include "server/server_log.h"
 
+#include "engine/platform/code_page.h"
+
 #include <cstring>
 
 LogFile log_file = {"kmr.log", LOG_UNOPENED, nullptr};
@@ -25,10 +27,21 @@ void copy_printable_text(char* out, size_t size, const char* text)
     out[i] = '\0';
 }
 
+// The game's texts are one byte per character; the terminal and the log
+// read UTF-8.
 static void write_printable(FILE* stream, const char* text)
 {
-    for (const char* p = text; *p; p++)
-        fputc(to_printable(*p), stream);
+    char piece[256];
+    char utf8[sizeof piece * 3];
+    while (*text) {
+        size_t n = 0;
+        for (; text[n] && n + 1 < sizeof piece; n++)
+            piece[n] = to_printable(text[n]);
+        piece[n] = '\0';
+        text += n;
+        utf8_from_cp1252(utf8, sizeof utf8, piece);
+        fputs(utf8, stream);
+    }
 }
 
 LogFile* open_log()
@@ -52,7 +65,10 @@ void close_log()
     log_file.state = LOG_CLOSED;
 }
 
-void log_info(LogFile* handle, const char* text)
+// One "[INFO] " line; game text (code page 1252) is turned into UTF-8 on
+// the way, a line that already is UTF-8 goes as it is. The limits count
+// characters of the text as given.
+static void write_log_line(LogFile* handle, const char* text, bool game_text)
 {
     if (!handle || handle->state != LOG_OPEN || !handle->file)
         return;
@@ -64,9 +80,25 @@ void log_info(LogFile* handle, const char* text)
     line[length++] = ' ';
     for (const char* p = text; *p && length < LOG_LINE_MAX; p++)
         line[length++] = to_printable(*p);
-    line[length++] = '\n';
-    fwrite(line, 1, length, handle->file);
+    line[length] = '\0';
+    char utf8[LOG_LINE_SIZE * 3 + 1];
+    size_t bytes = game_text ? utf8_from_cp1252(utf8, sizeof utf8 - 1, line) : length;
+    if (!game_text)
+        memcpy(utf8, line, length);
+    utf8[bytes++] = '\n';
+    fwrite(utf8, 1, bytes, handle->file);
     fflush(handle->file);
+}
+
+void log_info(LogFile* handle, const char* text)
+{
+    write_log_line(handle, text, true);
+}
+
+void log_problem(const char* line)
+{
+    if (server_config.logging == 1)
+        write_log_line(log_handle, line, false);
 }
 
 void print_and_log(const char* text)

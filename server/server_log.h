@@ -1,6 +1,7 @@
 #pragma once
 // The operator's messages: printed on the console between blank lines and,
-// with logging on, appended to the log file as "[INFO] <text>" lines. No
+// with logging on, appended to the log file as "[INFO] <text>" lines, both in
+// UTF-8 (the game's texts are code page 1252). No
 // text is ever used as a format, and control characters (which a player's
 // name could carry) are shown as '?', so no text forges a line or drives
 // the terminal.
@@ -31,6 +32,10 @@ void close_log();
 // of the newline), a newline; a text of more than 1018 characters is not
 // written. Each line reaches the file at once, so a killed server keeps it.
 void log_info(LogFile* handle, const char* text);
+
+// The problem lines of report_problem (already UTF-8), logged when
+// server:logging is 1.
+void log_problem(const char* line);
 
 // Prints "\n<text>\n" and, when server:logging is 1, logs the text.
 void print_and_log(const char* text);

@@ -74,10 +74,14 @@ static int ask_map(StagedMap* map, StagedMap** map_file)
             *map_file = nullptr;
             return 0;
         }
-        if (stage_map_file(name, map) == 0) {
+        char reason[MAP_REFUSAL_SIZE];
+        int staged = stage_map_file(name, map, reason);
+        if (staged == 0) {
             *map_file = map;
             return 0;
         }
+        if (staged == MAP_FILE_REFUSED)
+            report_refused_map(name, reason);
     }
 }
 
@@ -165,11 +169,16 @@ int setup_from_config()
     char* map_name = server_config.map_name;
     if (!has_config_key(CONFIG_MAP)) {
         snprintf(map_name, CONFIG_PATH_SIZE, "%s", GENERATED_MAP_NAME);
-    } else if (read_config_text(CONFIG_MAP, map_name, CONFIG_PATH_SIZE) < CONFIG_PATH_SIZE &&
-               stage_map_file(map_name, &map) == 0) {
+    } else if (read_config_text(CONFIG_MAP, map_name, CONFIG_PATH_SIZE) < CONFIG_PATH_SIZE) {
         // A missing, unreadable or broken file, and a name too long for a
-        // path, leave no map file: a landscape is generated.
-        map_file = &map;
+        // path, leave no map file: a landscape is generated. A file that is
+        // there but refused is named with the reason.
+        char reason[MAP_REFUSAL_SIZE];
+        int staged = stage_map_file(map_name, &map, reason);
+        if (staged == 0)
+            map_file = &map;
+        else if (staged == MAP_FILE_REFUSED)
+            report_refused_map(map_name, reason);
     }
     char mode[16];
     read_config_text(CONFIG_GAME_MODE, mode, sizeof mode);

@@ -9,6 +9,7 @@
 #include "server/game_host_compressor.h"
 #include "server/game_mode.h"
 #include "server/grenades.h"
+#include "server/map_files.h"
 #include "server/map_transfer.h"
 #include "server/vote_kick.h"
 #include "server/player_updates.h"
@@ -24,6 +25,7 @@
 #include "shared/map_setup.h"
 #include "shared/messages.h"
 #include "shared/net_host.h"
+#include "shared/problem_report.h"
 #include "shared/random.h"
 
 #include <cstdlib>
@@ -112,11 +114,15 @@ int start_server(StagedMap* map_file, int territory_control, uint32_t max_player
     if (!work_buffer_block)
         return -1;
     reset_game_state();
-    if (map_file)
-        place_staged_map(map_file);
-    else
+    char reason[MAP_REFUSAL_SIZE];
+    // A map that grows past what a client takes once set up would lock
+    // every newcomer out: it is refused like a bad file.
+    if (!map_file || set_up_staged_map(map_file, reason) != 0) {
+        if (map_file)
+            report_refused_map(server_config.map_name, reason);
         generate_start_map();
-    setup_received_map();
+        setup_received_map();
+    }
     reset_clock();
     last_tick_time = 0.0;
     schedule_world_update();
@@ -149,6 +155,7 @@ extern "C" int init_kmr_server(int embedded_flag)
     load_server_config();
     if (server_config.logging == 1)
         log_handle = open_log();
+    set_problem_log_hook(log_problem);
     load_language(server_config.language & 0xFF);
     if (server_config.interactive == 1)
         return setup_interactive() < 0 ? -2 : 0;

@@ -22,9 +22,14 @@
 #include "server/server_state.h"
 #include "shared/clock.h"
 #include "shared/language.h"
+#include "shared/language_text_names.h"
 #include "shared/map_setup.h"
 
+#include <zlib.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 double last_tick_time = 0.0;
 
@@ -49,6 +54,35 @@ void service_game_host()
     service_map_transfers();
 }
 
+namespace {
+
+// A refused change is tried again every second; its reason is said once
+// per map command (again when the reason changes), and a file whose bytes
+// were already found too large once set up is not set up again (that would
+// stall a tick every second).
+time_t refusal_reported_for = 0;
+char reported_reason[MAP_REFUSAL_SIZE];
+uint32_t too_large_checksum = 0;
+size_t too_large_size = 0;
+char too_large_reason[MAP_REFUSAL_SIZE];
+
+uint32_t checksum_of(const StagedMap& map)
+{
+    return (uint32_t)crc32(crc32(0, nullptr, 0), map.data, (uInt)map.size);
+}
+
+void refuse_map_change(const char* reason)
+{
+    print_and_log(get_language_string(TEXT_MAP_FILE_FAILED));
+    if (refusal_reported_for == server_config.map_change_time && strcmp(reported_reason, reason) == 0)
+        return;
+    refusal_reported_for = server_config.map_change_time;
+    snprintf(reported_reason, sizeof reported_reason, "%s", reason);
+    report_refused_map(server_config.map_name, reason);
+}
+
+} // namespace
+
 void perform_due_map_change(time_t now)
 {
     if (server_config.map_change_time == 0 || now < server_config.map_change_time)
@@ -56,12 +90,28 @@ void perform_due_map_change(time_t now)
     // The running map stays until the new one proved good; the change is
     // tried again every second until another map command replaces it.
     StagedMap map;
-    if (stage_map_file(server_config.map_name, &map) != 0) {
-        print_and_log(get_language_string(20));
+    char reason[MAP_REFUSAL_SIZE];
+    int staged = stage_map_file(server_config.map_name, &map, reason);
+    if (staged != 0) {
+        if (staged == MAP_FILE_MISSING)
+            snprintf(reason, sizeof reason, "there is no such file");
+        refuse_map_change(reason);
         return;
     }
-    place_staged_map(&map);
-    setup_received_map();
+    uint32_t checksum = checksum_of(map);
+    if (map.size == too_large_size && checksum == too_large_checksum) {
+        free_staged_map(&map);
+        refuse_map_change(too_large_reason);
+        return;
+    }
+    size_t size = map.size;
+    if (change_running_map(&map, reason) != 0) {
+        too_large_size = size;
+        too_large_checksum = checksum;
+        snprintf(too_large_reason, sizeof too_large_reason, "%s", reason);
+        refuse_map_change(reason);
+        return;
+    }
     sweep_floating_pieces();
     reset_game_state();
     reset_game_mode();

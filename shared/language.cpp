@@ -1,5 +1,7 @@
 #include "shared/language.h"
 
+#include "shared/problem_report.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -73,13 +75,18 @@ void load_language(int index)
 {
     free_language();
     reset_yes_no_letters();
-    if (index < 0 || index >= LANGUAGE_COUNT)
-        return;
+    // With no language at all the programs would show no text.
+    if (index < 0 || index >= LANGUAGE_COUNT) {
+        report_problem("Language %d does not exist (0 EN, 1 DE, 2 FR, 3 BR_PT, 4 ES, 5 IT); language 0 (EN) is used",
+                       index);
+        index = 0;
+    }
     std::string path = std::string("languages/KmrLang-") + LANGUAGE_CODES[index] + ".bin";
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) {
         printf("File not found.\n");
         fflush(stdout);
+        report_unloaded_file(path.c_str(), "language file");
         return;
     }
     long size = -1;
@@ -87,16 +94,21 @@ void load_language(int index)
         size = ftell(f);
     if (size < 0 || fseek(f, 0, SEEK_SET) != 0) {
         fclose(f);
+        report_unloaded_file(path.c_str(), "language file");
         return;
     }
     unsigned char* block = allocate_language_block((size_t)size);
     if (!block) {
         fclose(f);
+        report_unloaded_file(path.c_str(), "language file");
         return;
     }
     size_t got = fread(block, 1, (size_t)size, f);
+    bool failed = ferror(f);
     fclose(f);
     adopt_language_block(block, got);
+    if (failed || !language_loaded)
+        report_unloaded_file(path.c_str(), "language file");
 }
 
 // The format of text n when its entry, its offset and its terminating NUL all

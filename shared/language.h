@@ -19,7 +19,9 @@ constexpr int LETTER_NO_LOWER = 3;
 extern char yes_no_letters[4];
 
 // Loads the file of language index (0 EN, 1 DE, 2 FR, 3 BR_PT, 4 ES, 5 IT).
-// Another index loads nothing; a missing file prints "File not found.".
+// Another index loads language 0, after a line saying so. A missing file
+// prints "File not found."; a file that cannot be read or holds no texts
+// leaves every text empty; each of these also gets a line naming the file.
 void load_language(int index);
 
 // Takes the bytes of a language file as load_language takes them from disk.

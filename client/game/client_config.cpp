@@ -7,7 +7,13 @@
 #include <cstring>
 
 #include "client/game/key_bindings.h"
+#include "engine/platform/code_page.h"
 #include "engine/platform/message_box.h"
+#include "shared/problem_report.h"
+#include "shared/settings_file.h"
+
+#include <cerrno>
+#include <string>
 
 ClientConfig client_config;
 dictionary* config_dict = nullptr;
@@ -16,7 +22,13 @@ dictionary* controls_dict = nullptr;
 namespace {
 
 constexpr const char CONFIG_FILE[] = "config.ini";
+constexpr const char KEPT_CONFIG_FILE[] = "config.ini.bad";
+constexpr const char NAME_KEY[] = "client:name";
 constexpr int NEW_DICTIONARY_SLOTS = 128;
+
+// Set when a settings file that could not be read could not be put aside
+// either: it is then never written over.
+bool config_file_untouchable = false;
 
 enum ConfigValueKind { CONFIG_INT, CONFIG_FLOAT, CONFIG_TEXT };
 
@@ -46,9 +58,11 @@ void store_sensitivity(double v, const char*)
     client_config.mouse_factor = mouse_factor();
 }
 
+// The file holds UTF-8; the game keeps names one byte per character, so
+// the cut to 15 characters never splits one.
 void store_name(double, const char* text)
 {
-    snprintf(client_config.name, sizeof client_config.name, "%s", text);
+    cp1252_from_utf8(client_config.name, sizeof client_config.name, text, sizeof client_config.name - 1);
 }
 
 const ConfigKey CONFIG_KEYS[] = {
@@ -112,26 +126,43 @@ void apply_config_key(const ConfigKey& k)
 
 int write_config_file(dictionary* settings)
 {
+    if (config_file_untouchable)
+        return 0;
     FILE* file = fopen(CONFIG_FILE, "w+");
     if (!file) {
         show_message_box("File Not Found", "Failed to open config file.", 0);
         return 0;
     }
+    // The dictionary keeps the name in the game's form; the file gets UTF-8.
+    const char* name = iniparser_getstring(settings, NAME_KEY, nullptr);
+    std::string kept = name ? name : "";
+    if (name) {
+        std::string utf8(kept.size() * 3 + 1, '\0');
+        utf8_from_cp1252(utf8.data(), utf8.size(), kept.c_str());
+        iniparser_set(settings, NAME_KEY, utf8.c_str());
+    }
     iniparser_dump_ini(settings, file);
+    if (name)
+        iniparser_set(settings, NAME_KEY, kept.c_str());
     fclose(file);
     return 1;
 }
 
-} // namespace
-
-dictionary* load_ini_if_present(const char* path)
+// A settings file that exists but could not be read keeps the person's
+// settings: it is put aside before the defaults are written.
+void keep_unreadable_config()
 {
-    FILE* file = fopen(path, "r");
-    if (!file)
-        return nullptr;
-    fclose(file);
-    return iniparser_load(path);
+    if (rename(CONFIG_FILE, KEPT_CONFIG_FILE) == 0) {
+        report_problem("%s could not be read; it is kept as %s and the defaults are written", CONFIG_FILE,
+                       KEPT_CONFIG_FILE);
+        return;
+    }
+    report_problem("%s could not be read and cannot be kept as %s (%s); it is left as it is", CONFIG_FILE,
+                   KEPT_CONFIG_FILE, strerror(errno));
+    config_file_untouchable = true;
 }
+
+} // namespace
 
 float mouse_factor()
 {
@@ -142,7 +173,11 @@ int load_client_config()
 {
     if (config_dict)
         iniparser_freedict(config_dict);
-    config_dict = load_ini_if_present(CONFIG_FILE);
+    config_file_untouchable = false;
+    int status = SETTINGS_MISSING;
+    config_dict = load_settings_file(CONFIG_FILE, &status);
+    if (status == SETTINGS_UNREADABLE)
+        keep_unreadable_config();
     if (!config_dict)
         config_dict = dictionary_new(NEW_DICTIONARY_SLOTS);
     iniparser_set(config_dict, "client", nullptr);

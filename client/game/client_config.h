@@ -39,15 +39,14 @@ extern dictionary* config_dict;
 extern dictionary* controls_dict;
 
 // Reads config.ini, applies and rewrites it, then load_controls. Returns 1.
+// A config.ini that exists but cannot be read is kept as config.ini.bad
+// (with a line saying so) before the defaults are written; when it cannot
+// be put aside it is never written over. The file holds the name in UTF-8.
 int load_client_config();
 
 // Writes the dictionary to "config.ini". 1 when written, 0 after the box
 // "Failed to open config file." captioned "File Not Found".
 int save_config(dictionary* settings);
-
-// iniparser complains on standard error about a missing file; a missing
-// settings file is no problem here, so this gives null without a word.
-dictionary* load_ini_if_present(const char* path);
 
 // mouse_sensitivity / 10 x 0.005.
 float mouse_factor();

@@ -15,6 +15,7 @@
 #include "client/game/input_devices.h"
 #include "client/game/key_ring.h"
 #include "client/game/movement_input.h"
+#include "client/presentation/asset_files.h"
 #include "client/presentation/fonts.h"
 #include "engine/platform/frame_buffer.h"
 #include "engine/platform/keyboard.h"
@@ -22,6 +23,7 @@
 #include "engine/platform/mouse.h"
 #include "engine/platform/sound.h"
 #include "engine/platform/system.h"
+#include "shared/problem_report.h"
 
 uint32_t cpu_features = 0;
 
@@ -34,6 +36,14 @@ void release_all()
 {
     deinit_client();
     release_devices();
+}
+
+// A font that did not load draws nothing; the file is named.
+void report_unloaded_fonts()
+{
+    for (int i = 0; i < FONT_FILE_COUNT; i++)
+        if (!fonts[i] || !fonts[i]->sheet)
+            report_unloaded_file(FONT_FILES[i], "font file");
 }
 
 // Unwinds a failed device start-up: what exists is released, the
@@ -156,6 +166,7 @@ int client_main(int argc, char** argv)
     install_screen_handlers();
     dispatch_messages();
     load_fonts();
+    report_unloaded_fonts();
     while (!quit_requested) {
         run_client_frame();
         dispatch_messages();

@@ -4,18 +4,23 @@
 #include <cstdlib>
 
 #include "client/presentation/picture_loading.h"
+#include "shared/problem_report.h"
 #include "shared/weapons.h"
 
 HudImages hud_images;
 
 namespace {
 
+// A picture that does not load is left out of the drawing; the file is
+// named, so the person knows which one.
 void load_picture(uint32_t** holder, const char* path, int width, int height)
 {
     *holder = nullptr;
     FILE* file = fopen(path, "rb");
     if (file)
         load_png_file(file, holder, width, height);
+    if (!*holder)
+        report_unloaded_file(path, "picture");
 }
 
 struct IconFile {
@@ -48,8 +53,11 @@ void load_images()
     load_picture(&hud_images.white_image, "png/white.png", WHITE_IMAGE_SIZE, WHITE_IMAGE_SIZE);
     load_picture(&hud_images.crosshair_image, "png/target.png", 16, 16);
     load_picture(&hud_images.number_image, "png/knumb.png", 24, 352);
-    for (const IconFile& icon : ICONS)
+    for (const IconFile& icon : ICONS) {
         hud_images.*icon.holder = load_bitmap_file(icon.path);
+        if (!(hud_images.*icon.holder))
+            report_unloaded_file(icon.path, "picture");
+    }
 }
 
 void free_images()

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "client/game/client_config.h"
+#include "shared/settings_file.h"
 
 KeyBindings key_bindings;
 
@@ -50,7 +51,7 @@ void load_controls()
     init_action_names();
     if (controls_dict)
         iniparser_freedict(controls_dict);
-    controls_dict = load_ini_if_present("controls.ini");
+    controls_dict = load_settings_file("controls.ini");
     for (int i = 0; i < ACTION_COUNT; i++) {
         const BindingDefault& d = BINDING_DEFAULTS[i];
         key_bindings.keys[i] = d.from_file ? read_binding(ACTION_NAMES[i], d.key) : d.key;

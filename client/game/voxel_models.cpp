@@ -10,6 +10,7 @@
 #include "engine/render/kv6_loader.h"
 #include "shared/language.h"
 #include "shared/model_sizes.h"
+#include "shared/problem_report.h"
 
 namespace {
 
@@ -93,11 +94,14 @@ void load_models()
         model = nullptr;
     }
     for (int id = 0; id < MODEL_COUNT; id++) {
-        char file_name[64];
+        char file_name[64] = "";
         if (get_model_file_name(id, file_name, sizeof file_name))
             model_table[id] = loadkv6(file_name);
-        if (!model_table[id])
+        if (!model_table[id]) {
+            if (file_name[0])
+                report_unloaded_file(file_name, "model file");
             fatal_exit("could not load kv6 file");
+        }
         int team = get_model_team(id);
         if (team >= 0)
             recolor_model(model_table[id], teams[team].color);

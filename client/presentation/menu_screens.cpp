@@ -1,5 +1,7 @@
 #include "client/presentation/menu_screens.h"
 
+#include <cstring>
+
 #include "client/game/client_config.h"
 #include "client/game/client_state.h"
 #include "client/game/game_modes.h"
@@ -16,6 +18,7 @@
 #include "engine/render/rotate_axes.h"
 #include "shared/clock.h"
 #include "shared/language.h"
+#include "shared/language_text_names.h"
 #include "shared/scoreboard.h"
 
 namespace {
@@ -48,6 +51,14 @@ int screen_w()
 int screen_h()
 {
     return client_config.screen_height;
+}
+
+// A team's name, cut to its field whatever the record holds.
+void get_team_name(int team, char name[TEAM_NAME_SIZE])
+{
+    const size_t length = strnlen(teams[team].name, TEAM_NAME_SIZE - 1);
+    memcpy(name, teams[team].name, length);
+    name[length] = 0;
 }
 
 } // namespace
@@ -85,8 +96,11 @@ void draw_team_select()
         draw_menu_figure(1, angles_1, place_1);
         unlock_frame_buffer();
     }
-    draw_menu_text(FONT_FIXEDSYS_12, get_language_string(57, teams[0].name), ANCHOR_LEFT, xm, y);
-    draw_menu_text(FONT_FIXEDSYS_12, get_language_string(59, teams[1].name), ANCHOR_RIGHT, w - xm, y);
+    char name[TEAM_NAME_SIZE];
+    get_team_name(0, name);
+    draw_menu_text(FONT_FIXEDSYS_12, get_language_string(TEXT_TEAM_MENU_LEFT, name), ANCHOR_LEFT, xm, y);
+    get_team_name(1, name);
+    draw_menu_text(FONT_FIXEDSYS_12, get_language_string(TEXT_TEAM_MENU_RIGHT, name), ANCHOR_RIGHT, w - xm, y);
 }
 
 void draw_weapon_select()
@@ -113,9 +127,9 @@ void draw_weapon_select()
         }
         unlock_frame_buffer();
     }
-    draw_menu_text(FONT_ARCADE_12, get_language_string(58), ANCHOR_LEFT, xm, y);
-    draw_menu_text(FONT_ARCADE_12, get_language_string(60), ANCHOR_CENTRE, w / 2, y);
-    draw_menu_text(FONT_ARCADE_12, get_language_string(61), ANCHOR_RIGHT, w - xm, y);
+    draw_menu_text(FONT_ARCADE_12, get_language_string(TEXT_WEAPON_MENU_RIFLE), ANCHOR_LEFT, xm, y);
+    draw_menu_text(FONT_ARCADE_12, get_language_string(TEXT_WEAPON_MENU_SMG), ANCHOR_CENTRE, w / 2, y);
+    draw_menu_text(FONT_ARCADE_12, get_language_string(TEXT_WEAPON_MENU_SHOTGUN), ANCHOR_RIGHT, w - xm, y);
 }
 
 void draw_scoreboard(const uint32_t* logo)
@@ -136,5 +150,12 @@ void draw_scoreboard(const uint32_t* logo)
     draw_score_column(0, b, c, id_width, name_width, kills_width);
     draw_score_column(1, screen_w() - b - id_width - name_width - kills_width, c, id_width, name_width, kills_width);
     if (client_state.map_notice_end > game_time)
-        draw_center_text(get_language_string(43), frame_surface);
+        draw_center_text(get_language_string(TEXT_NEW_MAP_NOTICE), frame_surface);
+}
+
+void draw_splash_help()
+{
+    draw_scoreboard(hud_images.splash_image);
+    const int x = (screen_w() - text_width(get_font(FONT_FIXEDSYS_12), "GGGGGGGGGGGGGGGGGGGGG") - 10) / 2;
+    draw_controls_help(x, (int)(screen_h() * 0.3f));
 }

@@ -13,3 +13,5 @@ void draw_team_select();
 void draw_weapon_select();
 // Logo (when given), team scores, both team columns and the map notice.
 void draw_scoreboard(const uint32_t* logo);
+// The scoreboard with the splash picture, then the controls help.
+void draw_splash_help();

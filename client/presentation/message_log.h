@@ -43,3 +43,11 @@ void push_system_line(const char* text);
 void push_kill_line(const char* text, int32_t kind);
 // message_text into chat_log.
 void push_chat_text(int32_t kind);
+
+// Draw the logs into the bound frame with the 6 x 8 font, newest line on
+// top; a line is tested for its expiry only here: an expired line is freed
+// and not drawn. A kind without a colour keeps its row and shows nothing.
+// The kill feed at the top left; the chat log at the bottom left, with the
+// prompt and the typed text above it while a chat line is being typed.
+void draw_kill_feed();
+void draw_chat_log();

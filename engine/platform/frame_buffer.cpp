@@ -41,6 +41,8 @@ int initdirectdraw(int width, int height, int windowed)
         report_failure();
         return 0;
     }
+    // Scales the frame to the window with its aspect kept (black bars where
+    // the shapes differ) and maps the mouse to frame pixels.
     SDL_RenderSetLogicalSize(renderer, width, height);
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     uint32_t* pixels = static_cast<uint32_t*>(calloc(size_t(width) * height, 4));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/platform/code_page.h"
 #include "engine/platform/platform_internal.h"
 
 int message_boxes_suppressed()
@@ -24,6 +25,12 @@ void show_message_box(const char* caption, const char* text, int owned)
         caption = "";
     if (!text)
         text = "";
+    // The game's texts are code page 1252; the terminal and the box read UTF-8.
+    char caption_utf8[256], text_utf8[1024];
+    utf8_from_cp1252(caption_utf8, sizeof caption_utf8, caption);
+    utf8_from_cp1252(text_utf8, sizeof text_utf8, text);
+    caption = caption_utf8;
+    text = text_utf8;
     fprintf(stderr, "%s: %s\n", caption, text);
     fflush(stderr);
     if (message_boxes_suppressed())

@@ -18,7 +18,15 @@ int create_main_window(int width, int height, int windowed)
     Uint32 flags = SDL_WINDOW_SHOWN;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (!windowed) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALWAYS_ON_TOP;
+        // Made at the desktop's size, the window covers the screen even where
+        // nothing honours the full-screen request (no window manager); the
+        // frame is scaled into it (initdirectdraw).
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+            width = desktop.w;
+            height = desktop.h;
+        }
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
         x = y = 0;
     }
     sdl_window = SDL_CreateWindow("Kelmora", x, y, width, height, flags);

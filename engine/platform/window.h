@@ -28,8 +28,10 @@ struct WindowEvent {
 using WindowProc = void (*)(const WindowEvent& event);
 
 // The window titled "Kelmora": windowed with its client area width x height
-// centred on the screen, or full screen on the desktop, topmost, with the
-// width x height frame scaled to it. The cursor is hidden. 1 when made.
+// centred on the screen, or full screen on the desktop, topmost, covering the
+// whole screen, with the width x height frame scaled to fill it (aspect kept,
+// black bars where the shapes differ; mouse positions and movement come in
+// frame pixels). The cursor is hidden. 1 when made.
 int create_main_window(int width, int height, int windowed);
 void destroy_main_window();
 int main_window_exists();

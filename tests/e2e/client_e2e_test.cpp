@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "client/presentation/asset_files.h"
 #include "shared/net_host.h"
 #include "tests/e2e/client_e2e_helpers.h"
 #include "tests/support/fake_game_server.h"
@@ -117,6 +119,34 @@ TEST_F(ClientE2E, AHostileServerEndsTheClientWithAMessage)
         EXPECT_NE(errors.find(fatal_text(c.text)), std::string::npos) << c.what << "\n" << errors;
         EXPECT_FALSE(has_sanitizer_report(errors)) << c.what << "\n" << errors;
     }
+}
+
+// Data files that do not load are named, each once; the client goes on.
+TEST_F(ClientE2E, DataFilesThatDoNotLoadAndAMissingLanguageAreNamed)
+{
+    serve(make_join_script(0));
+    ClientProcess client;
+    ASSERT_EQ(make_server_folder(&client, "client"), 0);
+    const char* bin = getenv("KMR_BIN_DIR");
+    std::string run = bin && *bin ? bin : KMR_BIN_DIR;
+    std::filesystem::create_directories(client.folder + "/fonts");
+    for (const char* font : FONT_FILES)
+        std::filesystem::create_symlink(run + "/" + font, client.folder + "/" + font);
+    std::filesystem::remove(client.folder + "/fonts/FixedSys_Bold_12.bmp");
+    std::filesystem::remove(client.folder + "/fonts/Bookman Old Style.bmp");
+    write_server_file(&client, "fonts/Bookman Old Style.bmp", "BM damaged");
+    ASSERT_EQ(link_client_data(client.folder), 0);
+    write_server_file(&client, "config.ini", "[client]\nwindowed = 1\nname = Tester\nlanguage = 9\n");
+    ASSERT_EQ(start_server_process(&client, false, "client", {ADDRESS}), 0);
+    ASSERT_NE(wait_for_errors(&client, "screen 2\n", CLIENT_E2E_MS), std::string::npos) << get_server_errors(&client);
+    signal_server(&client, SIGTERM);
+    EXPECT_EQ(wait_for_server_exit(&client, CLIENT_E2E_MS), 0);
+    std::string errors = get_server_errors(&client);
+    EXPECT_EQ(count_occurrences(errors, "fonts/FixedSys_Bold_12.bmp: the font file cannot be read (No such file or directory)\n"), 1)
+        << errors;
+    EXPECT_EQ(count_occurrences(errors, "fonts/Bookman Old Style.bmp: the font file is damaged\n"), 1) << errors;
+    EXPECT_EQ(count_occurrences(errors, "Language 9 does not exist"), 1) << errors;
+    EXPECT_EQ(errors.find("fonts/FixedSys_Bold_18.bmp"), std::string::npos) << "a font that loads is not named";
 }
 
 TEST_F(ClientE2E, AChunkBeforeAnyMapStartIsDropped)

@@ -2,6 +2,8 @@
 // the map change they start, and keys typed on a terminal.
 #include "tests/e2e/e2e_helpers.h"
 
+#include "engine/map/voxel_storage.h"
+#include "tests/support/bot_map.h"
 #include "tests/support/test_maps.h"
 
 #include <csignal>
@@ -95,10 +97,39 @@ TEST_F(ServerConsoleTest, BadMapFileAtTheChangeKeepsTheRunningMapAndRetriesEvery
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_GE(count_occurrences(get_server_output(&server), message_of(20)), 4);
     EXPECT_EQ(get_server_output(&server).find(message_of(46)), std::string::npos);
+    // Why is said once for the change, not every second.
+    const std::string refused = "vxl/foo.vxl is refused: map data holds a malformed column";
+    EXPECT_EQ(count_occurrences(get_server_errors(&server), refused), 1) << get_server_errors(&server);
+    EXPECT_EQ(count_occurrences(log(), "[INFO] " + refused + "\n"), 1) << log();
 
     // The change stays due, so a good file is taken at the next second.
     write_server_file(&server, "vxl/foo.vxl", make_slab_map(10, 12, 0x336699));
     EXPECT_NE(wait_for_output(&server, message_of(46), 5000), std::string::npos);
+    quit_server(&server);
+}
+
+// Every column 64 bytes: a valid 16 MiB map that sealing its border grows
+// past what a client takes.
+TEST_F(ServerConsoleTest, AMapThatOutgrowsWhatAClientTakesKeepsTheRunningMap)
+{
+    write_server_file(&server, "vxl/full.vxl", make_slab_map(10, 24, 0x336699));
+    ASSERT_NE(start_and_wait_until_running(&server), std::string::npos);
+    send_server_input(&server, "map full\n");
+    ASSERT_NE(wait_for_output(&server, message_of(42, "full", 10), 5000), std::string::npos);
+    ASSERT_NE(wait_for_output(&server, message_of(20), 20000), std::string::npos);
+    for (int i = 0; i < 100 && count_occurrences(get_server_output(&server), message_of(20)) < 3; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GE(count_occurrences(get_server_output(&server), message_of(20)), 3);
+    EXPECT_EQ(get_server_output(&server).find(message_of(46)), std::string::npos);
+    EXPECT_EQ(count_occurrences(get_server_errors(&server), "vxl/full.vxl is refused: once its border is sealed"), 1)
+        << get_server_errors(&server);
+
+    // A newcomer still gets the running map, one a client can load.
+    ASSERT_EQ(bot_connect(&bot, "127.0.0.1", E2E_GAME_PORT), 0);
+    ASSERT_NE(wait_for_bot_message(MSG_STATE_DATA), nullptr);
+    std::vector<uint8_t> columns;
+    EXPECT_EQ(get_bot_map(&bot, &columns), 0);
+    EXPECT_LT(columns.size(), (size_t)MAP_STREAM_MAX_BYTES / 2);
     quit_server(&server);
 }
 

@@ -3,6 +3,9 @@
 #include "tests/e2e/e2e_helpers.h"
 
 #include "engine/map/map_stream.h"
+#include "engine/platform/code_page.h"
+#include "shared/language_text_names.h"
+#include "tests/support/bot_map.h"
 #include "tests/support/fake_lookup.h"
 #include "tests/support/test_maps.h"
 
@@ -49,6 +52,8 @@ TEST_F(StartupTest, WithoutSettingsALandscapeIsGeneratedSavedAndServed)
     EXPECT_LT(looking, found);
     EXPECT_NE(found, std::string::npos) << output;
     EXPECT_EQ(output.find(message_of(9)), std::string::npos);
+    EXPECT_EQ(get_server_errors(&server).find("server_config.ini"), std::string::npos)
+        << "no settings file is the normal case: " << get_server_errors(&server);
 
     std::string saved = read_server_file(&server, "vxl/gen.vxl");
     size_t used = 0;
@@ -100,13 +105,56 @@ TEST_F(StartupTest, ConfiguredMapIsLoadedWhenGoodAndGeneratedOtherwise)
     quit_server(&server);
 }
 
+// A configured map that is there but refused is named with the reason; the
+// landscape generated instead keeps the gen.vxl it replaces.
+TEST_F(StartupTest, ARefusedMapFileIsNamedAndTheGenVxlItWouldLoseIsKept)
+{
+    struct Case {
+        const char* map;
+        std::string contents;
+        const char* said;
+    } cases[] = {
+        {"short", slab_map_bytes(10).substr(0, 1000), "vxl/short.vxl is refused: map data ends before the last column"},
+        // Valid, 16 MiB, and past what a client takes once its border is sealed.
+        {"full", [] {
+             std::vector<uint8_t> map = make_slab_map(10, 24, 0x336699);
+             return std::string(map.begin(), map.end());
+         }(),
+         "vxl/full.vxl is refused: once its border is sealed the map takes"},
+    };
+    for (const Case& c : cases) {
+        ServerProcess server;
+        ASSERT_EQ(make_server_folder(&server), 0);
+        write_server_file(&server, "server_config.ini",
+                          std::string("[server]\nmap = ") + c.map + "\nlogging = 1\nlogfolder = .\nlogfilename = s.log\n");
+        write_server_file(&server, std::string("vxl/") + c.map + ".vxl", c.contents);
+        const std::string somebodys_map = slab_map_bytes(20);
+        write_server_file(&server, "vxl/gen.vxl", somebodys_map);
+        ASSERT_NE(start_and_wait_until_running(&server), std::string::npos) << c.map;
+        EXPECT_NE(get_server_output(&server).find(message_of(24)), std::string::npos) << c.map;
+        std::string errors = get_server_errors(&server);
+        EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+        EXPECT_NE(errors.find("vxl/gen.vxl is kept as vxl/gen.vxl.old"), std::string::npos) << errors;
+        EXPECT_NE(read_server_file(&server, "s.log").find(std::string("[INFO] ") + c.said), std::string::npos);
+        EXPECT_EQ(read_server_file(&server, "vxl/gen.vxl.old"), somebodys_map);
+        EXPECT_NE(read_server_file(&server, "vxl/gen.vxl"), somebodys_map);
+        BotClient bot;
+        ASSERT_EQ(bot_connect(&bot, "127.0.0.1", E2E_GAME_PORT), 0);
+        EXPECT_GE(bot_wait_for_message(&bot, MSG_STATE_DATA, 20000), 0);
+        std::vector<uint8_t> columns;
+        EXPECT_EQ(get_bot_map(&bot, &columns), 0) << c.map << ": every client can load the map served";
+        bot_close(&bot);
+        quit_server(&server);
+    }
+}
+
 TEST_F(StartupTest, LanguageSettingPicksTheFileByItsLowByte)
 {
     struct Case {
         const char* language;
         bool english;
         bool not_found;
-    } cases[] = {{"256", true, false}, {"6", false, false}, {"1", false, true}};
+    } cases[] = {{"256", true, false}, {"6", true, false}, {"1", false, true}};
     for (const Case& c : cases) {
         ServerProcess server;
         ASSERT_EQ(make_server_folder(&server), 0);
@@ -120,7 +168,36 @@ TEST_F(StartupTest, LanguageSettingPicksTheFileByItsLowByte)
         std::string output = get_server_output(&server);
         EXPECT_EQ(output.find(message_of(83)) != std::string::npos, c.english) << c.language;
         EXPECT_EQ(output.find("File not found.") != std::string::npos, c.not_found) << c.language;
+        std::string errors = get_server_errors(&server);
+        // A number that names no language falls back to English, and says so.
+        EXPECT_EQ(errors.find("Language 6 does not exist") != std::string::npos, c.language[0] == '6') << errors;
+        EXPECT_EQ(errors.find("languages/KmrLang-DE.bin: the language file cannot be read") != std::string::npos,
+                  c.not_found) << errors;
     }
+}
+
+// The language files hold one byte per character; a terminal and the log
+// read UTF-8.
+TEST_F(StartupTest, AccentedTextsReachTheTerminalAndTheLogAsUtf8)
+{
+    ServerProcess server;
+    ASSERT_EQ(make_server_folder(&server), 0);
+    write_server_file(&server, "vxl/foo.vxl", slab_map_bytes(10));
+    write_server_file(&server, "server_config.ini",
+                      "[server]\nmap = foo\nlanguage = 1\nlogging = 1\nlogfolder = .\nlogfilename = s.log\n");
+    ASSERT_EQ(start_server_process(&server), 0);
+    std::string german = read_server_file(&server, "languages/KmrLang-DE.bin");
+    load_language_data(german.data(), german.size());
+    std::string listening = get_language_string(TEXT_GAME_PORT_LISTENING);
+    load_test_language();
+    ASSERT_NE(listening.find('\xF6'), std::string::npos) << "the German text has an accented letter";
+    char utf8[LANGUAGE_OUTPUT_LIMIT * 3 + 1];
+    utf8_from_cp1252(utf8, sizeof utf8, listening.c_str());
+    EXPECT_NE(wait_for_output(&server, as_message(utf8), E2E_START_MS), std::string::npos) << get_server_output(&server);
+    send_server_input(&server, "quit\n");
+    EXPECT_EQ(wait_for_server_exit(&server, E2E_START_MS), 0);
+    EXPECT_EQ(get_server_output(&server).find('\xF6'), std::string::npos) << "no byte of the old form is left";
+    EXPECT_NE(read_server_file(&server, "s.log").find(std::string("[INFO] ") + utf8 + "\n"), std::string::npos);
 }
 
 TEST_F(StartupTest, TakenGamePortEndsStartUpWithTheSetUpsCode)

@@ -2,6 +2,7 @@
 #include "tests/server/server_harness.h"
 
 #include <enet/enet.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -60,4 +61,28 @@ TEST_F(AddressListTest, AppendedEntriesCannotForgeLines)
     char dotted[DOTTED_ADDRESS_SIZE];
     format_dotted_address(address.host, dotted);
     EXPECT_STREQ(dotted, "127.0.0.7");
+}
+
+// A list that is there but cannot be read lifts its entries: that is said
+// each time it is read, and a missing list says nothing.
+TEST_F(AddressListTest, AListThatCannotBeReadIsNamed)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(is_address_listed("banlist.txt", "127.0.0.9"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(mkdir("banlist.txt", 0755), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(is_address_listed("banlist.txt", "127.0.0.9"), 0);
+    EXPECT_EQ(is_address_listed("banlist.txt", "127.0.0.9"), 0);
+    std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = "banlist.txt cannot be read (Is a directory); its entries are not applied\n";
+    EXPECT_EQ(said, line + line);
+}
+
+TEST_F(AddressListTest, TheNameCommentIsUtf8)
+{
+    ENetAddress address;
+    enet_address_set_host(&address, "127.0.0.7");
+    EXPECT_EQ(append_address_list_entry("adminlist.txt", address.host, "J\xFCrgen\x80"), 0);
+    EXPECT_EQ(read_all("adminlist.txt"), "\n127.0.0.7\t# J\xC3\xBCrgen\xE2\x82\xAC");
 }

@@ -6,6 +6,7 @@
 #include "server/server_state.h"
 #include "shared/language.h"
 #include "tests/support/console_pipe.h"
+#include "tests/support/server_process.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -92,16 +93,23 @@ TEST_F(ConsoleTest, NumberedFormsMatchOnlyConnectedSlots)
 
 TEST_F(ConsoleTest, FogTakesTheLowBytes)
 {
+    load_test_language();
     testing::internal::CaptureStdout();
     EXPECT_EQ(run_console_line("fog 255 0 0"), CONSOLE_FOG);
     EXPECT_EQ(server_fog_color[0], 0);
     EXPECT_EQ(server_fog_color[1], 0);
     EXPECT_EQ(server_fog_color[2], 255);
     EXPECT_EQ(run_console_line("fog 0x101 -1 010"), CONSOLE_FOG);
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(server_fog_color[0], 8);
     EXPECT_EQ(server_fog_color[1], 255);
     EXPECT_EQ(server_fog_color[2], 1);
+    // The reply shows what was applied.
+    EXPECT_EQ(run_console_line("fog 0x1ff 010 -1"), CONSOLE_FOG);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              as_message(get_language_string(23, 255, 0, 0)) + as_message(get_language_string(23, 1, 255, 8)) +
+                  as_message(get_language_string(23, 255, 8, 255)));
+    EXPECT_NE(as_message(get_language_string(23, 255, 8, 255)), as_message(get_language_string(23, 511, 8, -1)));
+    free_language();
 }
 
 TEST_F(ConsoleTest, MapChangeNeedsAFileAndWaitsTenSeconds)

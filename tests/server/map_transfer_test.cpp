@@ -170,9 +170,12 @@ TEST_F(MapTransferTest, AFailedCompressionDropsOnlyThatNewcomer)
     ASSERT_TRUE(run_harness_until(&harness, {}, [&] { return !find_bot_messages(&bots[0], MSG_BLOCK_ACTION).empty(); }));
     map_stream_limit = 1;
     ASSERT_EQ(bot_begin_connect(&bots[1], "127.0.0.1", harness.port, BotOptions{CLIENT_CONNECT_DATA, "127.0.0.3"}), 0);
+    testing::internal::CaptureStderr();
     bool dropped = run_harness_until(&harness, {}, [&] { return bots[1].disconnected != 0; });
+    std::string said = testing::internal::GetCapturedStderr();
     map_stream_limit = MAP_STREAM_MAX_BYTES;
     ASSERT_TRUE(dropped);
+    EXPECT_NE(said.find("Player 1 is dropped: the map stream for him could not be made"), std::string::npos) << said;
     EXPECT_EQ(bots[1].disconnect_data, 0u);
     EXPECT_TRUE(find_bot_messages(&bots[1], MSG_MAP_START).empty());
     EXPECT_FALSE(players[1].connected);

@@ -1,6 +1,7 @@
 #include "server/server_config.h"
 
 #include "engine/platform/system.h"
+#include "shared/settings_file.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,9 @@ struct ConfigTest : testing::Test {
 
 TEST_F(ConfigTest, MissingFileGivesEveryDefault)
 {
+    testing::internal::CaptureStderr();
     load_server_config();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no file is the normal case";
     EXPECT_EQ(server_config.dictionary, nullptr);
     EXPECT_EQ(server_config.language, 0);
     EXPECT_EQ(server_config.interactive, 0);
@@ -99,6 +102,34 @@ TEST_F(ConfigTest, TextsAreCutToTheirLimitsAndReportTheirLength)
     load("map = " + std::string(300, 'm') + "\n");
     EXPECT_EQ(read_config_text(CONFIG_MAP, text, sizeof text), 300u);
     EXPECT_EQ(strlen(text), CONFIG_PATH_SIZE - 1);
+}
+
+TEST_F(ConfigTest, AnOverLongLineIsSkippedAndTheOtherSettingsHold)
+{
+    struct Case {
+        std::string long_line;
+        int line;
+    } cases[] = {
+        {"; " + std::string(2000, 'x'), 3},
+        {"name = " + std::string(SETTINGS_LINE_LIMIT - 6, 'n'), 3}, // one past the limit
+        // A backslash joins lines; together they are too long.
+        {"name = " + std::string(600, 'a') + "\\\n" + std::string(600, 'b'), 4},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        load("players = 4\n" + c.long_line + "\ncaplimit = 7\n");
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read_config_number(CONFIG_PLAYERS), 4) << said;
+        EXPECT_EQ(capture_limit, 7) << said;
+        EXPECT_NE(said.find("server_config.ini: line " + std::to_string(c.line) + " is longer than"),
+                  std::string::npos) << said;
+    }
+    testing::internal::CaptureStderr();
+    load("players = 5\nname = " + std::string(SETTINGS_LINE_LIMIT - 7, 'n') + "\n"); // just fits
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    char name[CONFIG_PATH_SIZE];
+    EXPECT_EQ(read_config_text(CONFIG_NAME, name, sizeof name), (size_t)SETTINGS_LINE_LIMIT - 7);
+    EXPECT_EQ(read_config_number(CONFIG_PLAYERS), 5);
 }
 
 TEST_F(ConfigTest, LogPathJoinsAnExistingFolderAndTheFileName)

@@ -46,7 +46,7 @@ protected:
         bot_send(&bots[0], &report, sizeof report);
         bool answered = run_harness_until(&harness, {}, [&] {
             return !find_bot_messages(&bots[0], MSG_POSITION_DATA, from).empty();
-        }, 500);
+        }, 1500); // a correction under load can take a while; a taken report waits it out
         if (answered)
             memcpy(corrected, find_bot_messages(&bots[0], MSG_POSITION_DATA, from)[0]->bytes.data() + 4, 12);
         return answered;

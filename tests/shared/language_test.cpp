@@ -223,24 +223,23 @@ TEST_F(LanguageTest, YesNoLettersComeFromText93)
     EXPECT_EQ(letters(), "YyNn");
 }
 
-TEST_F(LanguageTest, UnusableFilesLeaveEveryTextEmpty)
+TEST_F(LanguageTest, UnusableFilesLeaveEveryTextEmptyAndAreNamed)
 {
     std::vector<uint8_t> good = build_language({{93, 1, "JjNn"}, {6, 1, "Say:"}}, 99);
     std::vector<uint8_t> bad_magic = good;
     bad_magic[3] = '1';
-    struct Case { const char* what; int index; const char* file; std::vector<uint8_t> bytes; const char* printed; } cases[] = {
-        {"index 6", 6, nullptr, {}, ""},
-        {"index 7", 7, nullptr, {}, ""},
-        {"negative index", -1, nullptr, {}, ""},
-        {"missing file", 1, nullptr, {}, "File not found.\n"},
-        {"bad magic", 1, "KmrLang-DE.bin", bad_magic, ""},
-        {"empty file", 1, "KmrLang-DE.bin", {}, ""},
+    struct Case { const char* what; const char* file; std::vector<uint8_t> bytes; const char* printed; const char* said; } cases[] = {
+        {"missing file", nullptr, {}, "File not found.\n", "languages/KmrLang-DE.bin: the language file cannot be read (No such file or directory)\n"},
+        {"bad magic", "KmrLang-DE.bin", bad_magic, "", "languages/KmrLang-DE.bin: the language file is damaged\n"},
+        {"empty file", "KmrLang-DE.bin", {}, "", "languages/KmrLang-DE.bin: the language file is damaged\n"},
     };
     for (const Case& c : cases) {
         load_bytes(good);
         use_folder_with(c.file, c.bytes);
         testing::internal::CaptureStdout();
-        load_language(c.index);
+        testing::internal::CaptureStderr();
+        load_language(1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.what;
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.what;
         EXPECT_STREQ(get_language_string(6), "") << c.what;
         EXPECT_EQ(letters(), "YyNn") << c.what;
@@ -251,4 +250,17 @@ TEST_F(LanguageTest, UnusableFilesLeaveEveryTextEmpty)
     EXPECT_EQ(letters(), "JjNn");
     free_language();
     EXPECT_STREQ(get_language_string(6), "");
+}
+
+TEST_F(LanguageTest, ANumberOutsideTheLanguagesFallsBackToEnglishAndSaysSo)
+{
+    use_folder_with("KmrLang-EN.bin", build_language({{6, 1, "Say:"}}, 99));
+    for (int index : {6, 7, 255, -1}) {
+        testing::internal::CaptureStderr();
+        load_language(index);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "Language " + std::to_string(index) +
+                            " does not exist (0 EN, 1 DE, 2 FR, 3 BR_PT, 4 ES, 5 IT); language 0 (EN) is used\n");
+        EXPECT_STREQ(get_language_string(6), "Say:") << index;
+    }
 }

@@ -2,6 +2,7 @@
 #include "client/game/key_bindings.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/client/game/folder_fixture.h"
 
@@ -84,9 +85,9 @@ TEST_F(ClientConfigTest, ValuesOutsideTheirRangeOrNotNumbers)
 
 TEST_F(ClientConfigTest, AnUnwritableFileIsReportedAndTheSettingsStillApply)
 {
-    write("config.ini", "[client]\nxres = 1024\n");
-    ASSERT_EQ(rename("config.ini", "old.ini"), 0);
-    ASSERT_EQ(mkdir("config.ini", 0755), 0); // not even root writes a file over a folder
+    // A link into a folder that does not exist: nothing to read, and not even
+    // root can write there.
+    ASSERT_EQ(symlink("missing/config.ini", "config.ini"), 0);
     testing::internal::CaptureStderr();
     load_client_config();
     EXPECT_EQ(save_config(config_dict), 0);
@@ -94,6 +95,64 @@ TEST_F(ClientConfigTest, AnUnwritableFileIsReportedAndTheSettingsStillApply)
     EXPECT_NE(said.find("File Not Found: Failed to open config file."), std::string::npos) << said;
     EXPECT_EQ(client_config.screen_width, 800);
     EXPECT_STREQ(client_config.name, "Doriz");
+}
+
+TEST_F(ClientConfigTest, AnOverLongLineIsSkippedAndThePersonsSettingsStay)
+{
+    write("config.ini", "[client]\nxres = 1024\nvol = 3\n; " + std::string(3000, 'x') + "\nname = Karla\n");
+    testing::internal::CaptureStderr();
+    load_client_config();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("config.ini: line 4 is longer than"), std::string::npos) << said;
+    EXPECT_EQ(client_config.screen_width, 1024);
+    EXPECT_EQ(client_config.volume, 3);
+    EXPECT_STREQ(client_config.name, "Karla");
+    EXPECT_NE(read("config.ini").find(line("xres", "1024")), std::string::npos);
+}
+
+TEST_F(ClientConfigTest, AnUnreadableFileIsKeptAsBadBeforeTheDefaultsAreWritten)
+{
+    const std::string original = "[client]\nxres = 1024\nname = Karla\nthis line is no setting\n";
+    write("config.ini", original);
+    testing::internal::CaptureStderr();
+    load_client_config();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("config.ini could not be read; it is kept as config.ini.bad"), std::string::npos) << said;
+    EXPECT_EQ(read("config.ini.bad"), original);
+    EXPECT_EQ(client_config.screen_width, 800);
+    EXPECT_NE(read("config.ini").find(line("xres", "800")), std::string::npos);
+
+    // A folder in the way of the backup: the unreadable file is left alone.
+    write("config.ini", original);
+    ASSERT_EQ(remove("config.ini.bad"), 0);
+    ASSERT_EQ(mkdir("config.ini.bad", 0755), 0);
+    write("config.ini.bad/keep", "");
+    testing::internal::CaptureStderr();
+    load_client_config();
+    EXPECT_EQ(save_config(config_dict), 0);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cannot be kept as config.ini.bad"), std::string::npos) << said;
+    EXPECT_EQ(read("config.ini"), original);
+}
+
+TEST_F(ClientConfigTest, TheNameIsUtf8InTheFileAndNeverCutInsideACharacter)
+{
+    // Fifteen characters in 20 bytes, and a sixteenth that is cut.
+    write("config.ini", "[client]\nname = J\xC3\xBCrgen M\xC3\xBCller\xE2\x82\xAC\xC3\xA9\xC3\x9F\n");
+    load_client_config();
+    EXPECT_STREQ(client_config.name, "J\xFCrgen M\xFCller\x80\xE9");
+    EXPECT_NE(read("config.ini").find(line("name", "J\xC3\xBCrgen M\xC3\xBCller\xE2\x82\xAC\xC3\xA9")),
+              std::string::npos)
+        << read("config.ini");
+    // A name the game set (one byte per character) is written as UTF-8 too;
+    // a file in the old single-byte form still reads as it was meant.
+    snprintf(client_config.name, sizeof client_config.name, "Ren\xE9");
+    iniparser_set(config_dict, "client:name", client_config.name);
+    ASSERT_EQ(save_config(config_dict), 1);
+    EXPECT_NE(read("config.ini").find(line("name", "Ren\xC3\xA9")), std::string::npos) << read("config.ini");
+    write("config.ini", "[client]\nname = Ren\xE9\n");
+    load_client_config();
+    EXPECT_STREQ(client_config.name, "Ren\xE9");
 }
 
 TEST_F(ClientConfigTest, KeyBindingsFromControlsIni)

@@ -91,7 +91,13 @@ TEST_F(ClientStartupTest, PicturesThatAreMissingStayAbsent)
     for (const char* name : {"splash.png", "white.png", "player.bmp"})
         ASSERT_EQ(symlink((std::string(KMR_BIN_DIR) + "/png/" + name).c_str(), (std::string("png/") + name).c_str()), 0);
     write("png/semi.png", "not a picture");
+    testing::internal::CaptureStderr();
     load_images();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("png/semi.png: the picture is damaged\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("png/target.png: the picture cannot be read (No such file or directory)\n"), std::string::npos);
+    EXPECT_NE(said.find("png/health.bmp: the picture cannot be read"), std::string::npos);
+    EXPECT_EQ(said.find("png/splash.png"), std::string::npos) << "a picture that loads is not named";
     EXPECT_NE(hud_images.splash_image, nullptr);
     EXPECT_NE(hud_images.white_image, nullptr);
     EXPECT_NE(hud_images.player_bitmap, nullptr);

@@ -129,12 +129,15 @@ TEST_F(ModelLoadTest, AChangedDeadBodyPasses)
 
 TEST_F(ModelLoadTest, AMissingOrDamagedFileEndsTheClient)
 {
+    // The box keeps its text; a line before it names the file.
     ASSERT_EQ(unlink("kv6/CP.kv6"), 0);
-    EXPECT_EXIT(load_models(), testing::ExitedWithCode(EXIT_FATAL), "ERROR: could not load kv6 file");
+    EXPECT_EXIT(load_models(), testing::ExitedWithCode(EXIT_FATAL),
+                "kv6/CP.kv6: the model file cannot be read \\(No such file or directory\\)\nERROR: could not load kv6 file");
     std::string box = make_kv6_box(3, 3, 3);
     for (size_t cut : {size_t(3), size_t(20), size_t(40), box.size() - 1}) {
         write("kv6/CP.kv6", box.substr(0, cut));
-        EXPECT_EXIT(load_models(), testing::ExitedWithCode(EXIT_FATAL), "ERROR: could not load kv6 file") << cut;
+        EXPECT_EXIT(load_models(), testing::ExitedWithCode(EXIT_FATAL),
+                    "kv6/CP.kv6: the model file is damaged\nERROR: could not load kv6 file") << cut;
     }
 }
 

@@ -74,8 +74,9 @@ TEST(MessageBox, HeadlessBoxWritesItsLineAndReturns)
     testing::internal::CaptureStderr();
     show_message_box("ERROR", "connection lost", 1);
     show_message_box(nullptr, nullptr, 0);
+    show_message_box("Fehler", "Verbindung verloren: \xFC\x80", 0); // the game's texts: one byte a character
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "ERROR: connection lost\n: \n");
+    EXPECT_EQ(err, "ERROR: connection lost\n: \nFehler: Verbindung verloren: \xC3\xBC\xE2\x82\xAC\n");
 }
 
 } // namespace
