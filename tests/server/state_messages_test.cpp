@@ -79,6 +79,8 @@ TEST_F(StateMessagesTest, RelaysCarryTheSendersSlot)
 
 TEST_F(StateMessagesTest, PositionWithinThreeIsTakenElseCorrected)
 {
+    // Settled on the ground first, so the ticks run while waiting move him no more.
+    run_harness_for(&harness, {}, 1000);
     const float start[3] = {players[0].position[0], players[0].position[1], players[0].position[2]};
     float corrected[3];
     const struct {
