@@ -6,6 +6,7 @@
 
 #include "client/game/client_config.h"
 #include "client/game/client_state.h"
+#include "client/game/frame_trace.h"
 #include "client/game/game_messages.h"
 #include "client/game/heartbeat.h"
 #include "client/game/hud_images.h"
@@ -62,6 +63,7 @@ void run_client_frame()
         return;
     }
     last_frame_time = game_time;
+    begin_frame_trace();
     client_state.game_time_ms = (int32_t)(game_time * 1000.0);
     if (screen_state > SCREEN_LOADING)
         poll_game_messages();
@@ -78,6 +80,7 @@ void run_client_frame()
     if (client_config.windowed_mode)
         update_cursor_capture();
     present_frame();
+    end_frame_trace();
 }
 
 void install_screen_handlers()

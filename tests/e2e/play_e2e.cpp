@@ -20,7 +20,7 @@
 #include "shared/weapons.h"
 #include "tests/e2e/game_server_fixture.h"
 #include "tests/support/bot_map.h"
-#include "tests/support/client_folder.h"
+#include "tests/support/client_window.h"
 #include "tests/support/x_session.h"
 
 namespace {
@@ -84,24 +84,9 @@ protected:
 
     // The client as a person starts it the first time: its folder holds the
     // program and its data, no settings.
-    void start_client()
-    {
-        ASSERT_EQ(make_server_folder(&client, "client"), 0);
-        ASSERT_EQ(link_client_data(client.folder), 0);
-        setenv("DISPLAY", get_x_display_name(&x).c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("KMR_TRACE_SCREENS", "1", 1);
-        int started = start_server_process(&client, false, "client", {"xyz://16777343/"});
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        unsetenv("DISPLAY");
-        ASSERT_EQ(started, 0);
-    }
+    void start_client() { ASSERT_EQ(start_client_in_window(&client, &x, ""), 0); }
 
-    bool wait_for_screen(int screen, size_t from = 0)
-    {
-        return wait_for_errors(&client, "screen " + std::to_string(screen) + "\n", PLAY_WAIT_MS, from) !=
-               std::string::npos;
-    }
+    bool wait_for_screen(int screen) { return wait_for_client_screen(&client, screen, PLAY_WAIT_MS); }
 
     // Keeps the bots' connections serviced while the person acts.
     void serve_ms(int ms) { service_for(ms); }
