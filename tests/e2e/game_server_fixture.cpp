@@ -191,10 +191,29 @@ bool GameServerTest::look_along(int n, float fx, float fy, float fz)
 {
     const OrientationData look{MSG_ORIENTATION_DATA, {}, fx, fy, fz};
     bot_send(bot(n), &look, sizeof look);
+    // The server keeps the direction as a unit vector.
+    const float length = std::sqrt(fx * fx + fy * fy + fz * fz);
+    const float unit[3] = {fx / length, fy / length, fz / length};
     return wait_until([&] {
         float entry[6];
-        return get_latest_entry(n, entry) && entry[3] == fx && entry[4] == fy && entry[5] == fz;
+        if (!get_latest_entry(n, entry))
+            return false;
+        for (int k = 0; k < 3; k++)
+            if (std::fabs(entry[3 + k] - unit[k]) > 1e-6f)
+                return false;
+        return true;
     });
+}
+
+int64_t GameServerTest::get_listed_score(int n, int listed_slot)
+{
+    for (const BotMessage* m : find_bot_messages(bot(n), MSG_EXISTING_PLAYER))
+        if (m->bytes[1] == listed_slot) {
+            uint32_t score;
+            memcpy(&score, m->bytes.data() + 4, 4);
+            return score;
+        }
+    return -1;
 }
 
 void GameServerTest::press_keys(int n, uint8_t flags)

@@ -86,6 +86,9 @@ protected:
     bool look_along(int n, float fx, float fy, float fz);
     // The keys bot n holds (INPUT_*), sent as its InputData.
     void press_keys(int n, uint8_t flags);
+    // The score in the ExistingPlayer bot n got for listed_slot; -1 when
+    // none came.
+    int64_t get_listed_score(int n, int listed_slot);
     // Bot n's first StateData: the game as it was when it loaded.
     std::vector<uint8_t> get_first_state(int n);
 
