@@ -9,6 +9,9 @@
 // Services client_host without waiting and keeps every event for later.
 void queue_client_events();
 
+// Keeps one event for the pollers, behind those already kept.
+void queue_client_event(const ENetEvent& event);
+
 // The next event: a queued one, else one from client_host (time-out 0).
 // 1 with *event filled, 0 when there is none.
 int take_client_event(ENetEvent* event);
