@@ -51,7 +51,7 @@ void admit_connection(ENetEvent* event)
         return;
     }
 
-    print_and_log(get_language_string(52, (int32_t)slot, address));
+    print_and_log(get_language_string(TEXT_CONNECTION_ADMITTED, (int32_t)slot, address));
     Player& p = players[slot];
     player_count++;
     player_count_changed = 1;

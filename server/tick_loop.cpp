@@ -57,7 +57,7 @@ void perform_due_map_change(time_t now)
     // tried again every second until another map command replaces it.
     StagedMap map;
     if (stage_map_file(server_config.map_name, &map) != 0) {
-        print_and_log(get_language_string(20));
+        print_and_log(get_language_string(TEXT_MAP_FILE_FAILED));
         return;
     }
     place_staged_map(&map);
@@ -67,7 +67,7 @@ void perform_due_map_change(time_t now)
     reset_game_mode();
     send_map(nullptr);
     send_state_data(nullptr);
-    print_and_log(get_language_string(46));
+    print_and_log(get_language_string(TEXT_MAP_CHANGED));
 }
 
 void run_server_tick(time_t now)
