@@ -5,6 +5,7 @@
 #include <enet/enet.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -15,42 +16,51 @@ constexpr int TEAM_LAST = TEAM_1;
 constexpr int WEAPON_LAST = WEAPON_COUNT - 1;
 constexpr int TOOL_LAST = TOOL_GRENADE;
 constexpr int HIT_PART_LAST = HIT_MELEE;
-constexpr int KILL_TYPE_LAST = KILL_WEAPON_CHANGE;
 // The cube edit comes from the server only.
 constexpr int CLIENT_ACTION_LAST = BLOCK_DESTROY_COLUMN;
 constexpr int SERVER_ACTION_LAST = BLOCK_DESTROY_CUBE;
 constexpr int MODE_OBJECT_LAST = 15;
 constexpr int MAP_XY_LAST = 511;
 constexpr int EDIT_Z_LAST = 62;     // the bottom layer is never edited
+constexpr int CELL_Z_LAST = 63;     // a cell of the map: what the server may name
 constexpr int CUBE_Z_FIRST = -1;    // an explosion just above the map still cuts into it
 constexpr int MAP_STREAM_MAX = 16 * 1024 * 1024;
 
 constexpr uint32_t RELIABLE = ENET_PACKET_FLAG_RELIABLE;
 constexpr uint32_t UNSEQUENCED = ENET_PACKET_FLAG_UNSEQUENCED;
 
-constexpr MessageField byte_in(uint16_t offset, int min, int max)
+constexpr MessageField byte_in(size_t offset, int min, int max)
 {
-    return {offset, FIELD_U8, 0, 1, min, max};
+    return {(uint16_t)offset, FIELD_U8, 0, 1, min, max};
 }
-constexpr MessageField signed_in(uint16_t offset, int min, int max)
+constexpr MessageField signed_in(size_t offset, int min, int max)
 {
-    return {offset, FIELD_S8, 0, 1, min, max};
+    return {(uint16_t)offset, FIELD_S8, 0, 1, min, max};
 }
-constexpr MessageField int_in(uint16_t offset, int min, int max)
+constexpr MessageField int_in(size_t offset, int min, int max)
 {
-    return {offset, FIELD_I32, 0, 1, min, max};
+    return {(uint16_t)offset, FIELD_I32, 0, 1, min, max};
 }
-constexpr MessageField player_at(uint16_t offset)
+constexpr MessageField unsigned_in(size_t offset, int min, int max)
+{
+    return {(uint16_t)offset, FIELD_U32, 0, 1, min, max};
+}
+constexpr MessageField player_at(size_t offset)
 {
     return byte_in(offset, 0, PLAYER_LAST);
 }
-constexpr MessageField floats_at(uint16_t offset, uint16_t count)
+// A player, or MESSAGE_NO_PLAYER for the server itself.
+constexpr MessageField sender_at(size_t offset)
 {
-    return {offset, FIELD_FLOAT, 0, count, 0, 0};
+    return {(uint16_t)offset, FIELD_U8, FIELD_OR_NO_PLAYER, 1, 0, PLAYER_LAST};
 }
-constexpr MessageField text_at(uint16_t offset, uint16_t size)
+constexpr MessageField floats_at(size_t offset, size_t count)
 {
-    return {offset, FIELD_TEXT, 0, size, 0, 0};
+    return {(uint16_t)offset, FIELD_FLOAT, 0, (uint16_t)count, 0, 0};
+}
+constexpr MessageField text_at(size_t offset, size_t size)
+{
+    return {(uint16_t)offset, FIELD_TEXT, 0, (uint16_t)size, 0, 0};
 }
 
 constexpr uint8_t ALIVE = STATE_ALIVE;
@@ -63,79 +73,131 @@ constexpr MessageRoute NOT_SENT = {0, 0, {}};
 
 // Byte 1 of a client's message is never trusted: the server writes the
 // sender's slot there before it passes a message on, so no client-bound
-// player byte is checked on the way in.
+// player byte is checked on the way in. On the way out to a client every
+// field its effect indexes with is checked here; what depends on the
+// client's own state (the number of game-mode objects, the game mode, the
+// language texts a notice may name) is checked where the message is applied.
+// Fields are named by offsetof, so the records in messages.h are the one
+// place a layout is written.
 const MessageInfo message_table[MESSAGE_COUNT] = {
     {MSG_POSITION_DATA, "PositionData", UNSEQUENCED,
      // A position that is not a number is answered with a correction, not dropped.
-     {{16, ALIVE, {}}, {16, IN_GAME, {floats_at(4, 3)}}}},
-    {MSG_ORIENTATION_DATA, "OrientationData", UNSEQUENCED, {{16, ALIVE, {floats_at(4, 3)}}, NOT_SENT}},
+     {{sizeof(PositionData), ALIVE, {}},
+      {sizeof(PositionData), IN_GAME, {floats_at(offsetof(PositionData, x), 3)}}}},
+    {MSG_ORIENTATION_DATA, "OrientationData", UNSEQUENCED,
+     {{sizeof(OrientationData), ALIVE, {floats_at(offsetof(OrientationData, forward_x), 3)}}, NOT_SENT}},
     {MSG_WORLD_UPDATE, "WorldUpdate", UNSEQUENCED,
-     {NOT_SENT, {772, IN_GAME, {floats_at(4, WORLD_UPDATE_SLOTS * 6)}}}},
-    {MSG_INPUT_DATA, "InputData", RELIABLE, {{8, ALIVE, {}}, {8, IN_GAME, {player_at(1)}}}},
+     {NOT_SENT,
+      {sizeof(WorldUpdate), IN_GAME,
+       {floats_at(offsetof(WorldUpdate, entries), WORLD_UPDATE_SLOTS * sizeof(WorldUpdateEntry) / sizeof(float))}}}},
+    {MSG_INPUT_DATA, "InputData", RELIABLE,
+     {{sizeof(InputData), ALIVE, {}}, {sizeof(InputData), IN_GAME, {player_at(offsetof(InputData, player))}}}},
     {MSG_HIT, "Hit", RELIABLE,
-     {{3, ALIVE, {player_at(1), byte_in(2, 0, HIT_PART_LAST)}}, {16, IN_GAME, {}}}},
+     {{sizeof(HitReport), ALIVE,
+       {player_at(offsetof(HitReport, victim)), byte_in(offsetof(HitReport, part), 0, HIT_PART_LAST)}},
+      {sizeof(Hit), IN_GAME, {floats_at(offsetof(Hit, source_x), 2)}}}},
     // The server replaces position and velocity and caps the fuse itself. A
-    // dead player's throw is his dropping a grenade whose pin was out.
+    // dead player's throw is his dropping a grenade whose pin was out. The
+    // client caps a fuse from the server the same way, so the fuse is not
+    // checked here.
     {MSG_GRENADE_THROW, "GrenadeThrow", RELIABLE,
-     {{32, JOINED, {}}, {32, IN_GAME, {player_at(1), floats_at(4, 7)}}}},
+     {{sizeof(GrenadeThrow), JOINED, {}},
+      {sizeof(GrenadeThrow), IN_GAME,
+       {player_at(offsetof(GrenadeThrow, player)), floats_at(offsetof(GrenadeThrow, x), 6)}}}},
     {MSG_SET_TOOL, "SetTool", RELIABLE,
-     {{3, ALIVE, {byte_in(2, 0, TOOL_LAST)}}, {3, IN_GAME, {player_at(1), byte_in(2, 0, TOOL_LAST)}}}},
-    {MSG_BLOCK_COLOR, "BlockColor", RELIABLE, {{5, ALIVE, {}}, {5, IN_GAME, {player_at(1)}}}},
+     {{sizeof(SetTool), ALIVE, {byte_in(offsetof(SetTool, tool), 0, TOOL_LAST)}},
+      {sizeof(SetTool), IN_GAME,
+       {player_at(offsetof(SetTool, player)), byte_in(offsetof(SetTool, tool), 0, TOOL_LAST)}}}},
+    {MSG_BLOCK_COLOR, "BlockColor", RELIABLE,
+     {{sizeof(BlockColor), ALIVE, {}}, {sizeof(BlockColor), IN_GAME, {player_at(offsetof(ColorMessage, player))}}}},
     {MSG_EXISTING_PLAYER, "ExistingPlayer", RELIABLE,
-     {{28, STATE_NOT_JOINED, {byte_in(2, 0, WEAPON_LAST), signed_in(11, 0, TEAM_LAST), text_at(12, MESSAGE_NAME_SIZE)}},
-      {28, LOADING,
-       {player_at(1), byte_in(2, 0, WEAPON_LAST), byte_in(3, 0, TOOL_LAST), signed_in(11, 0, TEAM_LAST),
-        text_at(12, MESSAGE_NAME_SIZE)}}}},
-    // The team byte is not set in capture the flag, so it is not checked here.
+     {{sizeof(ExistingPlayer), STATE_NOT_JOINED,
+       {byte_in(offsetof(ExistingPlayer, weapon), 0, WEAPON_LAST),
+        signed_in(offsetof(ExistingPlayer, team), 0, TEAM_LAST),
+        text_at(offsetof(ExistingPlayer, name), MESSAGE_NAME_SIZE)}},
+      {sizeof(ExistingPlayer), LOADING,
+       {player_at(offsetof(ExistingPlayer, player)), byte_in(offsetof(ExistingPlayer, weapon), 0, WEAPON_LAST),
+        byte_in(offsetof(ExistingPlayer, tool), 0, TOOL_LAST), signed_in(offsetof(ExistingPlayer, team), 0, TEAM_LAST),
+        text_at(offsetof(ExistingPlayer, name), MESSAGE_NAME_SIZE)}}}},
+    // The team byte is not set in capture the flag, so it is checked where
+    // the mode is known.
     {MSG_MOVE_OBJECT, "MoveObject", RELIABLE,
-     {NOT_SENT, {16, IN_GAME, {byte_in(1, 0, MODE_OBJECT_LAST), floats_at(4, 3)}}}},
+     {NOT_SENT,
+      {sizeof(MoveObject), IN_GAME,
+       {byte_in(offsetof(MoveObject, object), 0, MODE_OBJECT_LAST), floats_at(offsetof(MoveObject, x), 3)}}}},
     {MSG_CREATE_PLAYER, "CreatePlayer", RELIABLE,
      {NOT_SENT,
-      {32, LOADING | IN_GAME,
-       {player_at(1), byte_in(2, 0, WEAPON_LAST), signed_in(3, 0, TEAM_LAST), floats_at(4, 3),
-        text_at(16, MESSAGE_NAME_SIZE)}}}},
+      {sizeof(CreatePlayer), LOADING | IN_GAME,
+       {player_at(offsetof(CreatePlayer, player)), byte_in(offsetof(CreatePlayer, weapon), 0, WEAPON_LAST),
+        signed_in(offsetof(CreatePlayer, team), 0, TEAM_LAST), floats_at(offsetof(CreatePlayer, x), 3),
+        text_at(offsetof(CreatePlayer, name), MESSAGE_NAME_SIZE)}}}},
     {MSG_BLOCK_ACTION, "BlockAction", RELIABLE,
-     {{16, ALIVE,
-       {byte_in(2, 0, CLIENT_ACTION_LAST), int_in(4, 0, MAP_XY_LAST), int_in(8, 0, MAP_XY_LAST),
-        int_in(12, 0, EDIT_Z_LAST)}},
-      {16, IN_GAME,
-       {player_at(1), byte_in(2, 0, SERVER_ACTION_LAST), int_in(4, 0, MAP_XY_LAST), int_in(8, 0, MAP_XY_LAST),
-        int_in(12, CUBE_Z_FIRST, EDIT_Z_LAST)}}}},
+     {{sizeof(BlockAction), ALIVE,
+       {byte_in(offsetof(BlockAction, action), 0, CLIENT_ACTION_LAST),
+        int_in(offsetof(BlockAction, x), 0, MAP_XY_LAST), int_in(offsetof(BlockAction, y), 0, MAP_XY_LAST),
+        int_in(offsetof(BlockAction, z), 0, EDIT_Z_LAST)}},
+      {sizeof(BlockAction), IN_GAME,
+       {player_at(offsetof(BlockAction, player)), byte_in(offsetof(BlockAction, action), 0, SERVER_ACTION_LAST),
+        int_in(offsetof(BlockAction, x), 0, MAP_XY_LAST), int_in(offsetof(BlockAction, y), 0, MAP_XY_LAST),
+        int_in(offsetof(BlockAction, z), CUBE_Z_FIRST, CELL_Z_LAST)}}}},
     // Byte 1 carries no meaning in a map change's broadcast, and the mode
     // part's layout depends on the mode byte: their readers check them.
     {MSG_STATE_DATA, "StateData", RELIABLE,
-     {NOT_SENT, {292, LOADING, {text_at(272, MESSAGE_TEAM_NAME_SIZE), text_at(282, MESSAGE_TEAM_NAME_SIZE)}}}},
+     {NOT_SENT,
+      {sizeof(StateData), LOADING,
+       {text_at(offsetof(StateData, team_name), MESSAGE_TEAM_NAME_SIZE),
+        text_at(offsetof(StateData, team_name) + MESSAGE_TEAM_NAME_SIZE, MESSAGE_TEAM_NAME_SIZE)}}}},
+    // Every kill type is shown: one the client does not know as a death
+    // without a cause.
     {MSG_KILL, "Kill", RELIABLE,
-     {NOT_SENT, {5, IN_GAME, {player_at(1), player_at(2), byte_in(3, 0, KILL_TYPE_LAST)}}}},
+     {NOT_SENT, {sizeof(Kill), IN_GAME, {player_at(offsetof(Kill, victim)), player_at(offsetof(Kill, killer))}}}},
     // Every chat type reaches the server's handler: a command may come with any type.
     {MSG_CHAT_MESSAGE, "ChatMessage", RELIABLE,
-     {{113, STATE_CONNECTED, {text_at(3, MESSAGE_TEXT_SIZE)}},
-      {113, IN_GAME,
-       {{1, FIELD_U8, FIELD_OR_NO_PLAYER, 1, 0, PLAYER_LAST}, text_at(3, MESSAGE_TEXT_SIZE)}}}},
+     {{sizeof(ChatMessage), STATE_CONNECTED, {text_at(offsetof(ChatMessage, text), MESSAGE_TEXT_SIZE)}},
+      {sizeof(ChatMessage), IN_GAME,
+       {sender_at(offsetof(ChatMessage, player)), text_at(offsetof(ChatMessage, text), MESSAGE_TEXT_SIZE)}}}},
     {MSG_MAP_START, "MapStart", RELIABLE,
-     {NOT_SENT, {8, LOADING | IN_GAME, {{4, FIELD_U32, 0, 1, 0, MAP_STREAM_MAX}}}}},
-    {MSG_MAP_CHUNK, "MapChunk", RELIABLE, {NOT_SENT, {1024, LOADING, {}}}},
-    {MSG_PLAYER_LEFT, "PlayerLeft", RELIABLE, {NOT_SENT, {2, LOADING | IN_GAME, {player_at(1)}}}},
+     {NOT_SENT, {sizeof(MapStart), LOADING | IN_GAME, {unsigned_in(offsetof(MapStart, size), 0, MAP_STREAM_MAX)}}}},
+    {MSG_MAP_CHUNK, "MapChunk", RELIABLE, {NOT_SENT, {sizeof(MapChunk), LOADING, {}}}},
+    {MSG_PLAYER_LEFT, "PlayerLeft", RELIABLE,
+     {NOT_SENT, {sizeof(PlayerLeft), LOADING | IN_GAME, {player_at(offsetof(PlayerLeft, player))}}}},
     {MSG_TERRITORY_CAPTURE, "TerritoryCapture", RELIABLE,
-     {NOT_SENT, {4, IN_GAME, {byte_in(1, 0, MODE_OBJECT_LAST), signed_in(3, 0, TEAM_LAST)}}}},
-    // A capturing team outside 0 and 1 still updates the territory (2: none).
+     {NOT_SENT,
+      {sizeof(TerritoryCapture), IN_GAME,
+       {byte_in(offsetof(TerritoryCapture, territory), 0, MODE_OBJECT_LAST),
+        signed_in(offsetof(TerritoryCapture, team), 0, TEAM_LAST)}}}},
+    // A capturing team of 2 (none) still updates the territory.
     {MSG_CAPTURE_PROGRESS, "CaptureProgress", RELIABLE,
-     {NOT_SENT, {8, IN_GAME, {byte_in(1, 0, MODE_OBJECT_LAST), floats_at(4, 1)}}}},
-    {MSG_INTEL_CAPTURE, "IntelCapture", RELIABLE, {NOT_SENT, {3, IN_GAME, {player_at(1)}}}},
-    {MSG_INTEL_PICKUP, "IntelPickup", RELIABLE, {NOT_SENT, {2, IN_GAME, {player_at(1)}}}},
-    {MSG_INTEL_DROP, "IntelDrop", RELIABLE, {NOT_SENT, {16, IN_GAME, {player_at(1), floats_at(4, 3)}}}},
+     {NOT_SENT,
+      {sizeof(CaptureProgress), IN_GAME,
+       {byte_in(offsetof(CaptureProgress, territory), 0, MODE_OBJECT_LAST),
+        byte_in(offsetof(CaptureProgress, team), 0, TEAM_NEUTRAL),
+        floats_at(offsetof(CaptureProgress, progress), 1)}}}},
+    {MSG_INTEL_CAPTURE, "IntelCapture", RELIABLE,
+     {NOT_SENT, {sizeof(IntelCapture), IN_GAME, {player_at(offsetof(IntelCapture, player))}}}},
+    {MSG_INTEL_PICKUP, "IntelPickup", RELIABLE,
+     {NOT_SENT, {sizeof(IntelPickup), IN_GAME, {player_at(offsetof(IntelPickup, player))}}}},
+    {MSG_INTEL_DROP, "IntelDrop", RELIABLE,
+     {NOT_SENT,
+      {sizeof(IntelDrop), IN_GAME,
+       {player_at(offsetof(IntelDrop, player)), floats_at(offsetof(IntelDrop, x), 3)}}}},
     // Restock always means the receiver; its player byte is not read.
-    {MSG_RESTOCK, "Restock", RELIABLE, {NOT_SENT, {2, IN_GAME, {}}}},
+    {MSG_RESTOCK, "Restock", RELIABLE, {NOT_SENT, {sizeof(Restock), IN_GAME, {}}}},
     // The console's fog command leaves the player byte unset.
-    {MSG_FOG_COLOR, "FogColor", RELIABLE, {{5, ALIVE, {}}, {5, IN_GAME, {}}}},
-    {MSG_WEAPON_RELOAD, "WeaponReload", RELIABLE, {{4, ALIVE, {}}, {4, IN_GAME, {player_at(1)}}}},
-    {MSG_CHANGE_TEAM, "ChangeTeam", RELIABLE, {{3, JOINED, {byte_in(2, 0, TEAM_LAST)}}, NOT_SENT}},
-    {MSG_CHANGE_WEAPON, "ChangeWeapon", RELIABLE, {{3, JOINED, {byte_in(2, 0, WEAPON_LAST)}}, NOT_SENT}},
+    {MSG_FOG_COLOR, "FogColor", RELIABLE, {{sizeof(FogColor), ALIVE, {}}, {sizeof(FogColor), IN_GAME, {}}}},
+    {MSG_WEAPON_RELOAD, "WeaponReload", RELIABLE,
+     {{sizeof(WeaponReload), ALIVE, {}},
+      {sizeof(WeaponReload), IN_GAME, {player_at(offsetof(WeaponReload, player))}}}},
+    {MSG_CHANGE_TEAM, "ChangeTeam", RELIABLE,
+     {{sizeof(ChangeTeam), JOINED, {byte_in(offsetof(ChangeTeam, team), 0, TEAM_LAST)}}, NOT_SENT}},
+    {MSG_CHANGE_WEAPON, "ChangeWeapon", RELIABLE,
+     {{sizeof(ChangeWeapon), JOINED, {byte_in(offsetof(ChangeWeapon, weapon), 0, WEAPON_LAST)}}, NOT_SENT}},
     // The text number is checked where the language texts are looked up.
-    {MSG_NOTICE, "Notice", RELIABLE, {NOT_SENT, {3, IN_GAME, {}}}},
-    {MSG_PLAYER_NOTICE, "PlayerNotice", RELIABLE, {NOT_SENT, {3, IN_GAME, {player_at(1)}}}},
+    {MSG_NOTICE, "Notice", RELIABLE, {NOT_SENT, {sizeof(Notice), IN_GAME, {}}}},
+    {MSG_PLAYER_NOTICE, "PlayerNotice", RELIABLE,
+     {NOT_SENT, {sizeof(PlayerNotice), IN_GAME, {player_at(offsetof(NoticeMessage, player))}}}},
     {MSG_MAP_CHANGE_NOTICE, "MapChangeNotice", RELIABLE,
-     {NOT_SENT, {113, IN_GAME, {text_at(3, MESSAGE_TEXT_SIZE)}}}},
+     {NOT_SENT, {sizeof(MapChangeNotice), IN_GAME, {text_at(offsetof(MapChangeNotice, name), MESSAGE_TEXT_SIZE)}}}},
 };
 
 const MessageInfo* find_message_info(int id)

@@ -56,3 +56,18 @@ void set_block_color(uint32_t color)
     client_state.tool_switch_end = game_time + 0.2;
     play_sound("wav/switch.wav", -300);
 }
+
+int32_t move_palette_index(int32_t index, PaletteMove move)
+{
+    if (index < 0 || index >= PALETTE_COLORS)
+        return DEFAULT_PALETTE_INDEX;
+    const int32_t row = index & ~7, column = index & 7;
+    // Masks, not %: a step below 0 must wrap, not go negative.
+    switch (move) {
+    case PALETTE_UP: return (index + 56) & 63;
+    case PALETTE_DOWN: return (index + 8) & 63;
+    case PALETTE_LEFT: return row | ((column + 7) & 7);
+    case PALETTE_RIGHT: return row | ((column + 1) & 7);
+    }
+    return index;
+}

@@ -21,3 +21,18 @@ void build_palette();
 
 // Selects a block colour: the tools wait 0.2 s and the switch sound plays.
 void set_block_color(uint32_t color);
+
+// The palette cursor's moves: up and down go to the previous or next hue
+// row (wrapping from the first row to the last and back), left and right to
+// the darker or lighter shade (wrapping within the row).
+enum PaletteMove {
+    PALETTE_UP,
+    PALETTE_DOWN,
+    PALETTE_LEFT,
+    PALETTE_RIGHT,
+};
+
+// The cell a move leads to from index; from a colour picked from the map
+// (index -1, or any index outside the palette) every move goes to the
+// default cell.
+int32_t move_palette_index(int32_t index, PaletteMove move);

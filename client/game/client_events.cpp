@@ -16,12 +16,13 @@ void queue_client_events()
         return;
     ENetEvent event;
     while (enet_host_service(client_state.client_host, &event, 0) > 0)
-        queue_client_event(event);
+        queued_events.push_back(event);
 }
 
-void queue_client_event(const ENetEvent& event)
+void queue_client_event(const ENetEvent* event)
 {
-    queued_events.push_back(event);
+    if (event)
+        queued_events.push_back(*event);
 }
 
 int take_client_event(ENetEvent* event)

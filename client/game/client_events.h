@@ -9,8 +9,10 @@
 // Services client_host without waiting and keeps every event for later.
 void queue_client_events();
 
-// Keeps one event for the pollers, behind those already kept.
-void queue_client_event(const ENetEvent& event);
+// Puts one event at the end of the queue, as if the host had reported it;
+// the queue owns its packet from then on. Tests and replays feed the
+// pollers this way.
+void queue_client_event(const ENetEvent* event);
 
 // The next event: a queued one, else one from client_host (time-out 0).
 // 1 with *event filled, 0 when there is none.

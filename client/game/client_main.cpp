@@ -14,6 +14,7 @@
 #include "client/game/frame_loop.h"
 #include "client/game/input_devices.h"
 #include "client/game/key_ring.h"
+#include "client/game/movement_input.h"
 #include "client/presentation/fonts.h"
 #include "engine/platform/frame_buffer.h"
 #include "engine/platform/keyboard.h"
@@ -81,9 +82,13 @@ void window_proc(const WindowEvent& event)
     switch (event.message) {
     case WINDOW_MINIMIZE:
         set_app_active(0);
+        // While inactive no input step runs: nothing may stay held.
+        release_input_flags();
         break;
     case WINDOW_ACTIVATE:
         set_app_active(event.active);
+        if (!event.active)
+            release_input_flags();
         break;
     case WINDOW_ACTIVATE_APP:
         key_modifiers = 0;

@@ -125,7 +125,8 @@ LoadingStep take_loading_packet(const ENetPacket* packet)
     case MSG_EXISTING_PLAYER: take_existing_player(packet); break;
     case MSG_CREATE_PLAYER: take_create_player(packet); break;
     case MSG_STATE_DATA:
-        if (read_state_data(packet, &state_record) == READ_OK)
+        // A mode part that names no player or team is refused whole.
+        if (read_state_data(packet, &state_record) == READ_OK && is_mode_state_valid(&state_record))
             return STEP_STATE_READ;
         break;
     case MSG_PLAYER_LEFT: take_player_left(packet); break;

@@ -5,13 +5,11 @@
 #include <vector>
 
 #include "client/game/fatal_exit.h"
-#include "client/game/game_modes.h"
+#include "client/game/teams.h"
 #include "client/game/world_objects.h"
 #include "engine/render/kv6_loader.h"
 #include "shared/language.h"
 #include "shared/model_sizes.h"
-
-Kv6Model* model_table[MODEL_COUNT];
 
 namespace {
 
@@ -88,7 +86,7 @@ void recolor_model(Kv6Model* model, uint32_t team_color)
 
 void load_models()
 {
-    object_count = 0;
+    clear_world_objects();
     for (Kv6Model*& model : model_table) {
         if (model)
             retired_models.push_back(model);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "client/game/bounce_step.h" // move_bouncing
 #include "engine/map/sprite.h"
 
 // Everything shown in the world besides the players' bodies and the map:
@@ -23,11 +24,14 @@ void add_grenade(const float position[3], const float velocity[3], int32_t owner
 // Takes the entry at index out: the last entry moves into its place.
 void remove_object(int32_t index);
 
-// One step of a bouncing body; returns 1 when it bounced.
-int move_bouncing(float position[3], float velocity[3]);
-
 // Turns a debris object's voxels into particles.
 void shatter_debris(const Sprite* sprite);
 
-// Moves the world objects one game frame.
+// Moves the world objects one game frame: the once-a-second block damage
+// step, the particles, grenades, tracers and debris, and the map pieces
+// that lost their support, which fall as debris.
 void update_objects();
+
+// Empties the table for a new map: debris models are freed, the game-mode
+// objects go too (the next StateData brings them back).
+void clear_world_objects();

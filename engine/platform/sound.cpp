@@ -23,6 +23,7 @@ ALuint voices[SOUND_SLOTS];
 int voice_count = 0;
 int next_voice = 0;
 std::unordered_map<std::string, ALuint> sound_cache; // 0 remembers a file that failed
+SoundObserver sound_observer = nullptr;
 
 ALuint make_buffer(const char* path)
 {
@@ -191,13 +192,22 @@ unsigned load_sound(const char* path)
     return buffer;
 }
 
+void set_sound_observer(SoundObserver observer)
+{
+    sound_observer = observer;
+}
+
 int play_sound(const char* path, int volume)
 {
+    if (sound_observer)
+        sound_observer(path, volume, nullptr);
     return start_voice(path, volume, nullptr);
 }
 
 int play_sound_at(const char* path, int volume, const float position[3])
 {
+    if (sound_observer && position)
+        sound_observer(path, volume, position);
     if (!position || !finite3(position))
         return -1;
     return start_voice(path, volume, position);

@@ -23,6 +23,12 @@ void set_sound_volume(int volume);
 int play_sound(const char* path, int volume);
 int play_sound_at(const char* path, int volume, const float position[3]);
 
+// Sees every sound the game asks for (position null for one without a
+// place), whether or not a device plays it; tests install one to hear what
+// the game plays. nullptr removes it.
+using SoundObserver = void (*)(const char* path, int volume, const float* position);
+void set_sound_observer(SoundObserver observer);
+
 // The listener at position, with its down vector (the game's z grows
 // downward) and its forward vector.
 void set_sound_listener(const float position[3], const float down[3], const float forward[3]);

@@ -237,6 +237,13 @@ void GameServerTest::press_keys(int n, uint8_t flags)
     bot_send(bot(n), &input, sizeof input);
 }
 
+void GameServerTest::act_slowly(int n, int action, int x, int y, int z)
+{
+    const BlockAction a{MSG_BLOCK_ACTION, 0, (uint8_t)action, 0, x, y, z};
+    bot_send(bot(n), &a, sizeof a);
+    service_for(340);
+}
+
 std::vector<uint8_t> GameServerTest::get_first_state(int n)
 {
     std::vector<const BotMessage*> states = find_bot_messages(bot(n), MSG_STATE_DATA);

@@ -89,6 +89,9 @@ protected:
     // The score in the ExistingPlayer bot n got for listed_slot; -1 when
     // none came.
     int64_t get_listed_score(int n, int listed_slot);
+    // Bot n's block action at a cell, then a pause that keeps a run of
+    // them under the flood limit (three reports a second).
+    void act_slowly(int n, int action, int x, int y, int z);
     // Bot n's first StateData: the game as it was when it loaded.
     std::vector<uint8_t> get_first_state(int n);
 

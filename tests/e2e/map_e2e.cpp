@@ -30,11 +30,7 @@ TEST_F(MapE2e, EveryClientEndsWithTheServersMap)
     const SetTool block_tool{MSG_SET_TOOL, 0, TOOL_BLOCK};
     bot_send(bot(2), &block_tool, sizeof block_tool);
 
-    // Under three reports a second keep the flood counter down.
-    auto act = [&](int action, int x, int y, int z) {
-        send_action(bot(2), action, x, y, z);
-        service_for(340);
-    };
+    auto act = [&](int action, int x, int y, int z) { act_slowly(2, action, x, y, z); };
     const int g = E2E_GROUND_Z;
     // A pillar of five blocks, then its foot dug away: the rest falls.
     for (int z = g - 1; z >= g - 5; z--)

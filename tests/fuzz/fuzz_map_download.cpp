@@ -46,7 +46,7 @@ void take_event(ENetEventType type, const uint8_t* bytes, size_t length, uint32_
         if (!event.packet)
             return;
     }
-    queue_client_event(event);
+    queue_client_event(&event);
     poll_loading_messages(0);
 }
 
