@@ -89,8 +89,8 @@ int main()
     std::ifstream language(run / "languages" / "KmrLang-EN.bin", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(language)), std::istreambuf_iterator<char>());
     load_language_data(bytes.data(), bytes.size());
-    std::string found = get_language_string(73, 0u);
-    std::vector<std::string> end_of_start = {get_language_string(47), found.substr(0, found.find('0'))};
+    std::string found = get_language_string(TEXT_PUBLIC_ADDRESS, 0u);
+    std::vector<std::string> end_of_start = {get_language_string(TEXT_NO_PUBLIC_ADDRESS), found.substr(0, found.find('0'))};
 
     bool own_network = system("unshare --net true >/dev/null 2>&1") == 0;
     int input[2], output[2];

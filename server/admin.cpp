@@ -13,8 +13,8 @@ void grant_admin(int32_t slot)
     if (slot < 0 || slot >= MAX_PLAYERS)
         return;
     players[slot].admin = 1;
-    print_and_log(get_language_string(38, players[slot].name));
-    const PlayerNotice notice{MSG_PLAYER_NOTICE, (uint8_t)slot, 27};
+    print_and_log(get_language_string(TEXT_BECAME_ADMIN, players[slot].name));
+    const PlayerNotice notice{MSG_PLAYER_NOTICE, (uint8_t)slot, TEXT_YOU_ARE_ADMIN};
     send_to_player(slot, &notice, sizeof notice);
 }
 

@@ -10,14 +10,6 @@
 #include "shared/net_host.h"
 #include "shared/player.h"
 
-int get_peer_player(const ENetPeer* peer)
-{
-    if (!peer || !peer->data)
-        return -1;
-    int32_t slot = *static_cast<const int32_t*>(peer->data);
-    return slot >= 0 && slot < MAX_PLAYERS ? slot : -1;
-}
-
 void clear_player_activity(int slot)
 {
     Player& p = players[slot];
@@ -59,7 +51,7 @@ void admit_connection(ENetEvent* event)
         return;
     }
 
-    print_and_log(get_language_string(52, (int32_t)slot, address));
+    print_and_log(get_language_string(TEXT_CONNECTION_ADMITTED, (int32_t)slot, address));
     Player& p = players[slot];
     player_count++;
     player_count_changed = 1;

@@ -8,9 +8,6 @@
 // the newcomer's map, ExistingPlayers and StateData are on their way.
 void admit_connection(ENetEvent* event);
 
-// The slot the peer was admitted to, or -1 for a peer without one.
-int get_peer_player(const ENetPeer* peer);
-
 // Clears what a slot's previous life may have left: alive, keys, a running
 // reload, live grenades. Admission, removal and a map reset call it, so no
 // one acts through a slot he has not joined.

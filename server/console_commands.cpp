@@ -58,7 +58,7 @@ void change_map_later(const char* word)
 {
     const char* name = strcmp(word, "reset") == 0 ? server_config.map_name : word;
     if (!can_open_map_file(name)) {
-        print_reply(get_language_string(37));
+        print_reply(get_language_string(TEXT_NO_SUCH_MAP));
         return;
     }
     if (name != server_config.map_name)
@@ -73,7 +73,7 @@ void change_map_later(const char* word)
     size_t name_length = strnlen(server_config.map_name, sizeof notice.name - 1);
     memcpy(notice.name, server_config.map_name, name_length);
     send_to_all_peers(&notice, offsetof(MapChangeNotice, name) + name_length + 1);
-    print_reply(get_language_string(42, server_config.map_name, MAP_CHANGE_SECONDS));
+    print_reply(get_language_string(TEXT_MAP_CHANGE, server_config.map_name, MAP_CHANGE_SECONDS));
 }
 
 static void set_fog_color(int red, int green, int blue)
@@ -126,6 +126,6 @@ ConsoleCommand run_console_line(const char* line)
     }
     if (strcmp(line, "quit") == 0 || strcmp(line, "exit") == 0)
         return CONSOLE_QUIT;
-    print_reply(get_language_string(35));
+    print_reply(get_language_string(TEXT_NOT_A_COMMAND));
     return CONSOLE_NO_COMMAND;
 }

@@ -1,11 +1,11 @@
 #include "server/dispatch.h"
 
-#include "server/admission.h"
 #include "server/block_actions.h"
 #include "server/chat.h"
 #include "server/grenades.h"
 #include "server/hits.h"
 #include "server/join.h"
+#include "server/player_slots.h"
 #include "server/remove_player.h"
 #include "server/state_messages.h"
 #include "server/vote_kick.h"

@@ -78,7 +78,7 @@ void service_master_host()
     ENetEvent event;
     while (master_host && enet_host_service(master_host, &event, 0) > 0) {
         if (event.type == ENET_EVENT_TYPE_DISCONNECT)
-            print_and_log(get_language_string(13));
+            print_and_log(get_language_string(TEXT_MASTER_DISCONNECTED));
         else if (event.type == ENET_EVENT_TYPE_RECEIVE)
             enet_packet_destroy(event.packet);
     }

@@ -1,7 +1,7 @@
 #include "server/peer_send.h"
 
-#include "server/admission.h"
 #include "server/map_transfer.h"
+#include "server/player_slots.h"
 #include "server/server_state.h"
 #include "shared/net_host.h"
 #include "shared/net_send.h"

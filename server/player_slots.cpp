@@ -5,6 +5,14 @@
 
 #include <enet/enet.h>
 
+int get_peer_player(const ENetPeer* peer)
+{
+    if (!peer || !peer->data)
+        return -1;
+    int32_t slot = *static_cast<const int32_t*>(peer->data);
+    return slot >= 0 && slot < MAX_PLAYERS ? slot : -1;
+}
+
 void free_all_player_slots()
 {
     for (Player& player : players)

@@ -1,7 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include <enet/enet.h>
+
 // What the server's start-up, tick loop and console do to the player slots.
+
+// The slot the peer was admitted to, or -1 for a peer without one.
+int get_peer_player(const ENetPeer* peer);
 
 // No slot is connected (start-up).
 void free_all_player_slots();

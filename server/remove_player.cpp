@@ -38,13 +38,14 @@ void remove_player(int32_t mode, int32_t slot)
             // No disconnect exchange: his client learns nothing and times out.
             enet_peer_reset(peer);
         }
-        int joined_text = kick ? 40 : 51, unjoined_text = kick ? 56 : 54;
+        int joined_text = kick ? TEXT_PLAYER_KICKED : TEXT_PLAYER_BANNED,
+            unjoined_text = kick ? TEXT_SLOT_KICKED : TEXT_SLOT_BANNED;
         const PlayerNotice notice{MSG_PLAYER_NOTICE, (uint8_t)slot,
                                   (uint8_t)(p.team >= 0 ? joined_text : unjoined_text)};
         send_to_all_peers(&notice, sizeof notice);
         print_and_log(describe_removal(joined_text, unjoined_text, p));
     } else {
-        print_and_log(describe_removal(53, 55, p));
+        print_and_log(describe_removal(TEXT_PLAYER_LEFT, TEXT_SLOT_LEFT, p));
     }
 
     if (is_vote_target(slot))

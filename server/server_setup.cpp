@@ -67,7 +67,7 @@ static int ask_map(StagedMap* map, StagedMap** map_file)
 {
     char* name = server_config.map_name;
     for (;;) {
-        print_prompt(get_language_string(32));
+        print_prompt(get_language_string(TEXT_MAP_NAME_PROMPT));
         if (read_scanned_answer(scan_map_name, name) < 0)
             return -1;
         if (strcmp(name, GENERATED_MAP_NAME) == 0) {
@@ -108,7 +108,7 @@ static uint32_t ask_player_count()
 {
     char line[ANSWER_LINE_SIZE];
     for (;;) {
-        print_prompt(get_language_string(44));
+        print_prompt(get_language_string(TEXT_MAX_PLAYERS_PROMPT));
         if (read_answer_line(line) < 0)
             return 0;
         unsigned value = 0;
@@ -121,7 +121,7 @@ static uint32_t ask_player_count()
 // leading blanks, so no name starts with one. 0, or -1.
 static int ask_server_name(char* name)
 {
-    print_prompt(get_language_string(75));
+    print_prompt(get_language_string(TEXT_SERVER_NAME_PROMPT));
     return read_scanned_answer(scan_server_name, name);
 }
 
@@ -131,7 +131,7 @@ static int ask_registration()
     char line[ANSWER_LINE_SIZE];
     char word[64];
     for (;;) {
-        print_prompt(get_language_string(0));
+        print_prompt(get_language_string(TEXT_REGISTER_PROMPT));
         if (read_answer_line(line) < 0)
             return -1;
         if (sscanf(line, "\n%63s", word) != 1)

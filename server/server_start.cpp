@@ -47,7 +47,7 @@ void reset_game_state()
 // written whole, read back, so the map in play is the one on disk.
 static void generate_start_map()
 {
-    print_and_log(get_language_string(24));
+    print_and_log(get_language_string(TEXT_GENERATING_LANDSCAPE));
     generate_landscape((uint32_t)time(nullptr));
     snprintf(server_config.map_name, sizeof server_config.map_name, "%s", GENERATED_MAP_NAME);
     if (save_generated_map() != 0)
@@ -68,41 +68,41 @@ static int open_game_host(uint32_t max_players)
         game_host = nullptr;
     }
     if (!game_host) {
-        print_and_log(get_language_string(19));
+        print_and_log(get_language_string(TEXT_GAME_PORT_FAILED));
         pause_console();
         return -3;
     }
-    print_and_log(get_language_string(83));
+    print_and_log(get_language_string(TEXT_GAME_PORT_LISTENING));
     return 0;
 }
 
 static int register_with_master(uint32_t max_players, const char* server_name)
 {
-    print_and_log(get_language_string(9));
+    print_and_log(get_language_string(TEXT_MASTER_CONNECTING));
     if (connect_to_master() != 0) {
-        print_and_log(get_language_string(18));
+        print_and_log(get_language_string(TEXT_MASTER_FAILED));
     } else {
-        print_and_log(get_language_string(68));
+        print_and_log(get_language_string(TEXT_MASTER_CONNECTED));
         if (send_master_registration(max_players, server_name) != 0) {
-            print_and_log(get_language_string(21));
+            print_and_log(get_language_string(TEXT_REGISTRATION_FAILED));
             pause_console();
             return -1;
         }
-        print_and_log(get_language_string(69));
+        print_and_log(get_language_string(TEXT_REGISTRATION_SENT));
     }
-    print_and_log(get_language_string(14));
-    print_and_log(get_language_string(48));
+    print_and_log(get_language_string(TEXT_SERVER_STARTED));
+    print_and_log(get_language_string(TEXT_WAITING_FOR_PLAYERS));
     return 0;
 }
 
 static void report_public_address()
 {
-    print_and_log(get_language_string(76));
+    print_and_log(get_language_string(TEXT_LOOKING_UP_ADDRESS));
     char buffer[LOOKUP_BUFFER_SIZE];
     if (lookup_public_address(buffer) != 0)
-        print_and_log(get_language_string(47));
+        print_and_log(get_language_string(TEXT_NO_PUBLIC_ADDRESS));
     else
-        print_and_log(get_language_string(73, get_address_number(buffer)));
+        print_and_log(get_language_string(TEXT_PUBLIC_ADDRESS, get_address_number(buffer)));
 }
 
 int start_server(StagedMap* map_file, int territory_control, uint32_t max_players, const char* server_name,

@@ -32,7 +32,14 @@ void handle_position_data(int slot, const PositionData* message)
 
 void handle_orientation_data(int slot, const OrientationData* message)
 {
-    const float forward[3] = {message->forward_x, message->forward_y, message->forward_z};
+    float forward[3] = {message->forward_x, message->forward_y, message->forward_z};
+    // Only the direction is taken: the vector's length would scale the aim
+    // tolerance of his hits, his acceleration and his grenades' speed.
+    float length = std::sqrt(forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2]);
+    if (!std::isfinite(length) || !(length >= MIN_FORWARD_LENGTH))
+        return;
+    for (float& f : forward)
+        f /= length;
     if (!(std::hypot(forward[0], forward[1]) >= MIN_FORWARD_HORIZONTAL))
         return;
     set_player_orientation(&players[slot], forward);

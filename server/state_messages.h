@@ -6,8 +6,11 @@
 // and checked; what it passes on carries the sender's slot in byte 1.
 #include "shared/messages.h"
 
-// A view vector with less horizontal length gives no strafe direction;
-// honest clients keep it far above this.
+// A view vector is taken only when it is at least this long; honest
+// clients send unit vectors.
+constexpr float MIN_FORWARD_LENGTH = 1e-4f;
+// A unit view vector with less horizontal length gives no strafe
+// direction; honest clients keep it far above this.
 constexpr float MIN_FORWARD_HORIZONTAL = 1e-4f;
 // How far a reported position may lie from the server's on each axis.
 constexpr float POSITION_TOLERANCE = 3.0f;

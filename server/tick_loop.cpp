@@ -117,7 +117,7 @@ void perform_due_map_change(time_t now)
     reset_game_mode();
     send_map(nullptr);
     send_state_data(nullptr);
-    print_and_log(get_language_string(46));
+    print_and_log(get_language_string(TEXT_MAP_CHANGED));
 }
 
 void run_server_tick(time_t now)

@@ -21,7 +21,7 @@ int start_vote_kick(int32_t target, time_t now)
     vote_kick.deadline = now + VOTE_SECONDS;
     vote_kick.target = target;
     vote_kick.yes_votes = 0;
-    send_server_text_to_all(get_language_string(90, players[target].name));
+    send_server_text_to_all(get_language_string(TEXT_VOTE_STARTED, players[target].name));
     return 0;
 }
 
@@ -50,14 +50,14 @@ void count_yes_vote(int32_t sender)
         return;
     }
     vote_kick.voters[vote_kick.yes_votes - 1] = sender;
-    send_server_text_to_all(get_language_string(45, needed - vote_kick.yes_votes));
+    send_server_text_to_all(get_language_string(TEXT_VOTES_NEEDED, needed - vote_kick.yes_votes));
 }
 
 void end_expired_vote(time_t now)
 {
     if (vote_kick.target < 0 || now <= vote_kick.deadline)
         return;
-    const Notice failed{MSG_NOTICE, MESSAGE_NO_PLAYER, 91};
+    const Notice failed{MSG_NOTICE, MESSAGE_NO_PLAYER, TEXT_VOTE_FAILED};
     send_to_all_peers(&failed, sizeof failed);
     vote_kick.target = -1;
 }

@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "shared/language_format.h"
+#include "shared/language_text_names.h" // the names of the text numbers
 
 // Numbered texts from the language file "languages/KmrLang-<code>.bin" in the
 // working folder. Every text comes back formatted in one shared 256-byte

@@ -9,7 +9,7 @@
 // %s %d %i %u %c %x and %% with flags, width and precision are accepted.
 
 // One argument as the caller passes it. Implicit from int32_t, uint32_t and
-// text, so callers write get_language_string(42, map_name, seconds).
+// text, so callers write get_language_string(TEXT_MAP_CHANGE, map_name, seconds).
 struct LanguageArg {
     LanguageArgType type = ARG_NONE;
     int32_t number = 0; // the int, or the unsigned's bits

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "shared/language_text_names.h"
+
 // The language texts the programs use, by number: the argument kind each
 // language file carries for it, the types of the arguments the callers pass,
 // and how long the callers' arguments and results may be. The formatter
@@ -12,7 +14,7 @@ enum LanguageArgType : uint8_t { ARG_NONE = 0, ARG_INT, ARG_UNSIGNED, ARG_TEXT }
 constexpr int LANGUAGE_MAX_ARGS = 3;
 constexpr int LANGUAGE_TEXT_COUNT = 99;      // entries in every language file: 0..98
 constexpr int LANGUAGE_OUTPUT_LIMIT = 255;   // the shared 256-byte output buffer
-constexpr int LANGUAGE_YES_NO_TEXT = 93;
+constexpr int LANGUAGE_YES_NO_TEXT = TEXT_YES_NO_LETTERS;
 
 // Argument count of a file's kind; -1 for the kinds whose result is empty.
 constexpr int get_language_kind_count(int kind)

@@ -3,6 +3,8 @@
 // coder, packets capped at the largest message, and the orderly disconnect.
 #include <enet/enet.h>
 
+#include "shared/language_text_names.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -11,8 +13,8 @@ constexpr uint16_t GAME_PORT = 32887;
 constexpr uint32_t CLIENT_CONNECT_DATA = 0x4B4D5231;
 // Disconnect data of the server's refusals; the client shows the language
 // text of the same number.
-constexpr uint32_t DISCONNECT_BAD_CONNECT_DATA = 97;
-constexpr uint32_t DISCONNECT_BANNED = 98;
+constexpr uint32_t DISCONNECT_BAD_CONNECT_DATA = TEXT_REFUSAL_VERSION;
+constexpr uint32_t DISCONNECT_BANNED = TEXT_REFUSAL_BANNED;
 
 constexpr uint8_t NET_CHANNEL = 0;
 constexpr size_t NET_CHANNEL_COUNT = 1;

@@ -135,6 +135,7 @@ void window_proc(const WindowEvent& event)
 int client_main(int argc, char** argv)
 {
     set_fatal_cleanup(release_all);
+    set_message_box_stop_status(EXIT_FATAL);
     cpu_features = get_cpu_features();
     if ((cpu_features & (CPU_FPU | CPU_TSC)) != (CPU_FPU | CPU_TSC)) {
         show_message_box("Kelmora", "Sorry, this program requires FPU&RDTSC support (>=Pentium)", 0);

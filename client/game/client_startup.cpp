@@ -126,9 +126,9 @@ int init_client(const char* argument)
     enet_started = true;
     init_heartbeat();
     if (is_missing_address(argument))
-        fatal_exit(get_language_string(17));
+        fatal_exit(get_language_string(TEXT_NO_SERVER_ADDRESS));
     if (net_connect(parse_server_address(argument)) != 0)
-        fatal_exit(get_language_string(70));
+        fatal_exit(get_language_string(TEXT_CONNECTION_FAILED));
     size_t work_size = ((size_t)client_config.screen_height * client_config.screen_width * 27) >> 1;
     work_memory = static_cast<uint8_t*>(malloc(((work_size + 7) & ~size_t(7)) + 8));
     if (!work_memory)

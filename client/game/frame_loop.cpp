@@ -128,6 +128,8 @@ void run_game_screen()
     render_game();
 }
 
+// Meant to be empty: the idle screen draws nothing and no code enters it;
+// it only keeps the handler table whole.
 void run_idle_screen()
 {
 }

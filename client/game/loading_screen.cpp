@@ -21,7 +21,7 @@ void run_loading_screen()
         draw_progress_bar(progress, 0xFFFFFF33, 0xFF454545);
         unlock_frame_buffer();
     }
-    const char* text = get_language_string(41);
+    const char* text = get_language_string(TEXT_LOADING);
     Font* font = get_font(FONT_FIXEDSYS_18);
     int x = (client_config.screen_width - text_width(font, text)) / 2;
     int y = (int)(client_config.screen_height * 0.75f + 20);

@@ -46,7 +46,7 @@ void start_download(uint32_t size)
     free(d.buffer);
     d.buffer = static_cast<uint8_t*>(malloc(MAP_DOWNLOAD_BUFFER_SIZE));
     if (!d.buffer)
-        fatal_exit(get_language_string(88));
+        fatal_exit(get_language_string(TEXT_MAP_DAMAGED));
     d.size = size;
     d.received = 0;
     client_state.load_progress = 0;
@@ -146,7 +146,7 @@ void apply_state_data(const StateData& m)
         // The receiver names the local slot; none that fits the table means
         // there is no local player.
         if (m.player >= MAX_PLAYERS)
-            fatal_exit(get_language_string(77));
+            fatal_exit(get_language_string(TEXT_NO_PLAYER_SLOT));
         client_state.local_player = m.player;
     }
     match_state.mode = m.mode;
@@ -174,14 +174,14 @@ void complete_map_load()
 {
     MapDownload& d = client_state.map_download;
     if (client_state.local_player < 0)
-        fatal_exit(get_language_string(77));
+        fatal_exit(get_language_string(TEXT_NO_PLAYER_SLOT));
     uint8_t* map = static_cast<uint8_t*>(malloc(INFLATED_MAP_SIZE));
     uLongf map_size = INFLATED_MAP_SIZE;
     int inflated = map && d.buffer ? uncompress(map, &map_size, d.buffer, d.received) : Z_MEM_ERROR;
     // The stream is checked column by column before it replaces the map.
     if (inflated != Z_OK || load_map_stream(map, map_size) != MAP_OK) {
         free(map);
-        fatal_exit(get_language_string(88));
+        fatal_exit(get_language_string(TEXT_MAP_DAMAGED));
     }
     free(map);
     Player& local = players[client_state.local_player];
@@ -202,7 +202,7 @@ void complete_map_load()
 void show_refusal(uint32_t reason)
 {
     char caption[256];
-    snprintf(caption, sizeof caption, "%s", get_language_string(74));
+    snprintf(caption, sizeof caption, "%s", get_language_string(TEXT_REFUSAL_CAPTION));
     show_message_box(caption, get_language_string(reason <= 0xFFFF ? (int)reason : -1), 1);
 }
 
@@ -233,7 +233,7 @@ void poll_loading_messages(uint32_t size)
 {
     if (size != 0) {
         if (!is_map_size_allowed(size))
-            fatal_exit(get_language_string(88));
+            fatal_exit(get_language_string(TEXT_MAP_DAMAGED));
         client_state.map_download.entry_size = size;
         start_download(size);
     }
@@ -243,19 +243,19 @@ void poll_loading_messages(uint32_t size)
         if (key_state[KEY_ESCAPE] & KEY_IS_DOWN) {
             if (event.type == ENET_EVENT_TYPE_RECEIVE)
                 enet_packet_destroy(event.packet);
-            fatal_exit(get_language_string(63));
+            fatal_exit(get_language_string(TEXT_LOADING_ABORTED));
         }
         if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.data != 0) {
             show_refusal(event.data);
             continue;
         }
         if (event.type != ENET_EVENT_TYPE_RECEIVE)
-            fatal_exit(get_language_string(72));
+            fatal_exit(get_language_string(TEXT_CONNECTION_LOST_LOADING));
         LoadingStep step = take_loading_packet(event.packet);
         enet_packet_destroy(event.packet);
         switch (step) {
         case STEP_GO_ON: break;
-        case STEP_FATAL_DAMAGED: fatal_exit(get_language_string(88));
+        case STEP_FATAL_DAMAGED: fatal_exit(get_language_string(TEXT_MAP_DAMAGED));
         case STEP_RESTART:
             free_map_download();
             reset_session();

@@ -116,7 +116,7 @@ void load_models()
             const Kv6Model* m = model_table[FIRST_BODY_PART[team] + part];
             const BodyPartSize& expected = body_part_sizes[part];
             if (m->size_x != expected.size_x || m->size_y != expected.size_y || m->size_z != expected.size_z)
-                fatal_exit(get_language_string(36));
+                fatal_exit(get_language_string(TEXT_BAD_PLAYER_MODEL));
         }
 }
 

@@ -81,6 +81,8 @@ static void index_columns(size_t used_bytes)
         word += get_column_size(i) / 4;
     }
     reset_voxel_allocator(1 + (uint32_t)(used_bytes / 4));
+    // The pieces and seeds refer to the map being replaced.
+    clear_floating_pieces();
 }
 
 int place_map_stream(const uint8_t* data, size_t size)

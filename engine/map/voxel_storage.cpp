@@ -1,7 +1,5 @@
 #include "engine/map/voxel_storage.h"
 
-#include "engine/map/floating_pieces.h"
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -55,7 +53,6 @@ void reset_voxel_allocator(uint32_t used_words)
     memset(pool_bitmap, 0xFF, full * sizeof(uint64_t));
     mark_words(full * 64, used_words - full * 64, true);
     pool_cursor = used_words;
-    clear_floating_pieces();
     map_revision++;
 }
 

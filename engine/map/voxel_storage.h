@@ -77,8 +77,7 @@ uint32_t get_column_size(uint32_t column);
 uint64_t compute_column_mask(const uint8_t* column);
 
 // Marks words 0..used_words-1 in use and every other word free; the next
-// search starts at used_words. Also empties the floating-piece lists and the
-// piece candidates, which refer to the map being replaced.
+// search starts at used_words.
 void reset_voxel_allocator(uint32_t used_words);
 
 // First-fit search for words consecutive free words from pool_cursor,

@@ -62,8 +62,8 @@ TEST_P(AdminCommandsE2e, KickBanAndAdminActOnConnectedSlots)
     ASSERT_EQ(join(5, 1, WEAPON_SEMI, "newadmin"), 0);
     ASSERT_EQ(load(6), 0); // no team
     ASSERT_EQ(join(7, 0, WEAPON_SEMI, "watcher"), 0);
-    ASSERT_TRUE(wait_until([&] { return got_notice(2, slot(2), 27); }));
-    const std::string unknown = message_of(35);
+    ASSERT_TRUE(wait_until([&] { return got_notice(2, slot(2), TEXT_YOU_ARE_ADMIN); }));
+    const std::string unknown = message_of(TEXT_NOT_A_COMMAND);
 
     // A number past the slots, or one that would wrap round to a slot.
     command("kick 33", unknown);
@@ -71,34 +71,34 @@ TEST_P(AdminCommandsE2e, KickBanAndAdminActOnConnectedSlots)
     command("ban 99999999999999999999", unknown);
     EXPECT_TRUE(find_bot_messages(bot(7), MSG_PLAYER_NOTICE).empty());
 
-    command("kick " + as_hex(slot(3)), message_of(40, "kickme"));
-    ASSERT_TRUE(wait_until([&] { return got_notice(7, slot(3), 40) && got_player_left(7, slot(3)); }));
+    command("kick " + as_hex(slot(3)), message_of(TEXT_PLAYER_KICKED, "kickme"));
+    ASSERT_TRUE(wait_until([&] { return got_notice(7, slot(3), TEXT_PLAYER_KICKED) && got_player_left(7, slot(3)); }));
     bot_abandon(bot(3));
     EXPECT_EQ(try_connect_from(3), CONNECT_UNANSWERED);
 
     // A player without a team is named by his slot and leaves no PlayerLeft.
-    command("kick " + std::to_string(slot(6)), message_of(56, slot(6)));
-    ASSERT_TRUE(wait_until([&] { return got_notice(7, slot(6), 56); }));
+    command("kick " + std::to_string(slot(6)), message_of(TEXT_SLOT_KICKED, slot(6)));
+    ASSERT_TRUE(wait_until([&] { return got_notice(7, slot(6), TEXT_SLOT_KICKED); }));
     bot_abandon(bot(6));
 
     // The name lost its line end at the join: the ban adds exactly one line.
-    command("ban " + std::to_string(slot(4)), message_of(51, "x127.0.0.9"));
-    ASSERT_TRUE(wait_until([&] { return got_notice(7, slot(4), 51) && got_player_left(7, slot(4)); }));
+    command("ban " + std::to_string(slot(4)), message_of(TEXT_PLAYER_BANNED, "x127.0.0.9"));
+    ASSERT_TRUE(wait_until([&] { return got_notice(7, slot(4), TEXT_PLAYER_BANNED) && got_player_left(7, slot(4)); }));
     EXPECT_EQ(read_server_file(&server, "banlist.txt"), "\n127.0.0.4\t# x127.0.0.9");
     bot_abandon(bot(4));
     EXPECT_EQ(try_connect_from(4), DISCONNECT_BANNED);
     EXPECT_EQ(try_connect_from(9), CONNECT_ADMITTED);
     EXPECT_FALSE(got_player_left(7, slot(6)));
 
-    command("admin " + std::to_string(slot(5)), message_of(38, "newadmin"));
-    ASSERT_TRUE(wait_until([&] { return got_notice(5, slot(5), 27); }));
-    EXPECT_FALSE(got_notice(7, slot(5), 27));
+    command("admin " + std::to_string(slot(5)), message_of(TEXT_BECAME_ADMIN, "newadmin"));
+    ASSERT_TRUE(wait_until([&] { return got_notice(5, slot(5), TEXT_YOU_ARE_ADMIN); }));
+    EXPECT_FALSE(got_notice(7, slot(5), TEXT_YOU_ARE_ADMIN));
     EXPECT_EQ(read_server_file(&server, "adminlist.txt"), std::string(LISTED_ADMIN) + "\n127.0.0.5\t# newadmin");
     // The list grants the rights again at his next join.
     bot_close(bot(5));
     bots.erase(5);
     ASSERT_EQ(join(5, 1, WEAPON_SEMI, "again"), 0);
-    ASSERT_TRUE(wait_until([&] { return got_notice(5, slot(5), 27); }));
+    ASSERT_TRUE(wait_until([&] { return got_notice(5, slot(5), TEXT_YOU_ARE_ADMIN); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(ChatAndConsole, AdminCommandsE2e, testing::Values("chat", "console"));

@@ -91,7 +91,7 @@ TEST_F(BlockActionsE2e, FloodOfDigsKicks)
     ASSERT_GE(wait_for(3, MSG_PLAYER_LEFT, 0), 0);
     EXPECT_EQ(find_bot_messages(bot(3), MSG_BLOCK_ACTION).size(), 11u);
     EXPECT_EQ(find_bot_messages(bot(3), MSG_PLAYER_NOTICE)[0]->bytes,
-              (std::vector<uint8_t>{MSG_PLAYER_NOTICE, (uint8_t)kicked, 40}));
+              (std::vector<uint8_t>{MSG_PLAYER_NOTICE, (uint8_t)kicked, TEXT_PLAYER_KICKED}));
     bot_abandon(bot(2));
     BotClient again;
     BotOptions options;

@@ -94,8 +94,8 @@ TEST_F(ChatE2e, TwelfthMessageKicksAndEveryMessageCounts)
     EXPECT_EQ(heard[2].text, "three");
     ASSERT_FALSE(find_bot_messages(bot(3), MSG_PLAYER_NOTICE).empty());
     EXPECT_EQ(find_bot_messages(bot(3), MSG_PLAYER_NOTICE)[0]->bytes,
-              (std::vector<uint8_t>{MSG_PLAYER_NOTICE, (uint8_t)kicked, 40}));
-    EXPECT_NE(wait_for_output(&server, message_of(40, "bot"), E2E_WAIT_MS), std::string::npos);
+              (std::vector<uint8_t>{MSG_PLAYER_NOTICE, (uint8_t)kicked, TEXT_PLAYER_KICKED}));
+    EXPECT_NE(wait_for_output(&server, message_of(TEXT_PLAYER_KICKED, "bot"), E2E_WAIT_MS), std::string::npos);
     bot_abandon(bot(2));
     EXPECT_EQ(try_connect_from(2), CONNECT_UNANSWERED);
 }

@@ -49,7 +49,7 @@ inline bool has_sanitizer_report(const std::string& errors)
 inline void expect_refusal_shown(ClientProcess* client, int reason)
 {
     start_client(client, {ADDRESS});
-    std::string box = language_text(74) + ": " + language_text(reason);
+    std::string box = language_text(TEXT_REFUSAL_CAPTION) + ": " + language_text(reason);
     ASSERT_NE(wait_for_errors(client, box, CLIENT_E2E_MS), std::string::npos) << get_server_errors(client);
     EXPECT_EQ(wait_for_server_exit(client, 1500), -1) << "the loading screen stays until the player closes it";
     signal_server(client, SIGTERM);

@@ -49,10 +49,10 @@ TEST_F(ClientE2E, TheCommandLineNamesTheServer)
         std::vector<std::string> args;
         int text;
     } cases[] = {
-        {{}, 17},
-        {{"client.exe"}, 17},
-        {{"abcdef"}, 70}, // an empty address names no server
-        {{ADDRESS}, 70},  // nobody listens
+        {{}, TEXT_NO_SERVER_ADDRESS},
+        {{"client.exe"}, TEXT_NO_SERVER_ADDRESS},
+        {{"abcdef"}, TEXT_CONNECTION_FAILED}, // an empty address names no server
+        {{ADDRESS}, TEXT_CONNECTION_FAILED},  // nobody listens
     };
     for (const Case& c : cases) {
         ClientProcess client;
@@ -83,9 +83,9 @@ TEST_F(ClientE2E, FromTheFirstScreenToTeamSelectionAndAClosingSignal)
 
 TEST_F(ClientE2E, ARefusalIsShownAndTheClientWaitsToBeClosed)
 {
-    serve({}, 97);
+    serve({}, TEXT_REFUSAL_VERSION);
     ClientProcess client;
-    expect_refusal_shown(&client, 97);
+    expect_refusal_shown(&client, TEXT_REFUSAL_VERSION);
 }
 
 std::vector<Packet> with_state(std::vector<Packet> packets, uint8_t receiver = 0)
@@ -103,12 +103,12 @@ TEST_F(ClientE2E, AHostileServerEndsTheClientWithAMessage)
         std::vector<Packet> script;
         int text;
     } cases[] = {
-        {"a stream that does not inflate", with_state(make_map_transfer(garbage)), 88},
-        {"a stream that is not a map", with_state(make_map_transfer(not_a_map)), 88},
-        {"a MapStart of size 0", with_state({make_map_start(0)}), 88},
-        {"a MapStart over the buffer", with_state({make_map_start(16 * 1024 * 1024 + 1)}), 88},
-        {"more bytes than announced", with_state({make_map_start(100), make_map_chunk(garbage.data(), 1023)}), 88},
-        {"a receiver outside the slots", with_state(make_map_transfer(get_small_compressed_map()), 40), 77},
+        {"a stream that does not inflate", with_state(make_map_transfer(garbage)), TEXT_MAP_DAMAGED},
+        {"a stream that is not a map", with_state(make_map_transfer(not_a_map)), TEXT_MAP_DAMAGED},
+        {"a MapStart of size 0", with_state({make_map_start(0)}), TEXT_MAP_DAMAGED},
+        {"a MapStart over the buffer", with_state({make_map_start(16 * 1024 * 1024 + 1)}), TEXT_MAP_DAMAGED},
+        {"more bytes than announced", with_state({make_map_start(100), make_map_chunk(garbage.data(), 1023)}), TEXT_MAP_DAMAGED},
+        {"a receiver outside the slots", with_state(make_map_transfer(get_small_compressed_map()), 40), TEXT_NO_PLAYER_SLOT},
     };
     for (const Case& c : cases) {
         stop_fake_server(&server);

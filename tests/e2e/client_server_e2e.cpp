@@ -31,7 +31,7 @@ TEST_F(ClientServerE2E, AClientLoadsTheServersMapAndLeavesItsSlotFree)
     size_t from = get_server_output(&server).size();
     signal_server(&client, SIGTERM);
     EXPECT_EQ(wait_for_server_exit(&client, CLIENT_E2E_MS), 0);
-    EXPECT_NE(wait_for_output(&server, message_of(55, 0), E2E_EXIT_MS, from), std::string::npos)
+    EXPECT_NE(wait_for_output(&server, message_of(TEXT_SLOT_LEFT, 0), E2E_EXIT_MS, from), std::string::npos)
         << get_server_output(&server);
     EXPECT_FALSE(has_sanitizer_report(get_server_errors(&client))) << get_server_errors(&client);
 
@@ -48,7 +48,7 @@ TEST_F(ClientServerE2E, ABannedAddressSeesTheRefusal)
 {
     start_server("127.0.0.1\n");
     ClientProcess client;
-    expect_refusal_shown(&client, 98);
+    expect_refusal_shown(&client, TEXT_REFUSAL_BANNED);
     quit_server(&server);
 }
 

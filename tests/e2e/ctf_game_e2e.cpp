@@ -120,7 +120,5 @@ TEST_F(CtfGameE2e, WholeGameToTheCaptureLimit)
     EXPECT_EQ(get_message_word(state, 16), 0u);
     EXPECT_EQ(get_message_word(state, 20), 2u);
     EXPECT_EQ(get_message_word(state, 24) & 3u, 0u);
-    for (const BotMessage* m : find_bot_messages(bot(newcomer), MSG_EXISTING_PLAYER))
-        if (m->bytes[1] == a)
-            EXPECT_EQ(get_message_word(m->bytes, 4), 2u * 10u);
+    EXPECT_EQ(get_listed_score(newcomer, a), 2 * 10);
 }

@@ -32,15 +32,15 @@ inline std::string message_of(int n, LanguageArg a = {}, LanguageArg b = {}, Lan
 // output's length then, or npos.
 inline size_t wait_until_running(ServerProcess* server)
 {
-    size_t at = wait_for_output(server, language_text(76), E2E_START_MS);
+    size_t at = wait_for_output(server, language_text(TEXT_LOOKING_UP_ADDRESS), E2E_START_MS);
     if (at == std::string::npos)
         return at;
     // The lookup reports one of two texts; the second starts with the
     // words in front of its number.
-    std::string found_text = language_text(73, 0u);
+    std::string found_text = language_text(TEXT_PUBLIC_ADDRESS, 0u);
     std::string found_start(1, '\n');
     found_start.append(found_text, 0, found_text.find('0'));
-    std::string failed = message_of(47);
+    std::string failed = message_of(TEXT_NO_PUBLIC_ADDRESS);
     for (int i = 0; i < E2E_START_MS / 20; i++) {
         std::string output = get_server_output(server);
         if (output.find(failed, at) != std::string::npos || output.find(found_start, at) != std::string::npos)

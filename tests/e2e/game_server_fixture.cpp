@@ -151,6 +151,19 @@ bool GameServerTest::walk_to(const std::vector<WalkGoal>& goals, int timeout_ms,
         seen[i] = mark(goals[i].n);
     }
     auto arrived = [&](size_t i) { return at[i][0] == goals[i].x && at[i][1] == goals[i].y; };
+    // Takes the latest correction of each walker; true when one came.
+    auto take_corrections = [&] {
+        bool corrected = false;
+        for (size_t i = 0; i < goals.size(); i++) {
+            std::vector<const BotMessage*> corrections = find_bot_messages(bot(goals[i].n), MSG_POSITION_DATA, seen[i]);
+            seen[i] = mark(goals[i].n);
+            if (!corrections.empty()) {
+                memcpy(at[i].data(), corrections.back()->bytes.data() + 4, 12);
+                corrected = true;
+            }
+        }
+        return corrected;
+    };
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         bool all = true;
@@ -165,36 +178,57 @@ bool GameServerTest::walk_to(const std::vector<WalkGoal>& goals, int timeout_ms,
         }
         if (all && !confirm)
             return true;
-        if (all)
-            break;
+        if (all) {
+            // On a loaded machine a correction of the last steps may come
+            // after the walk seemed done; the walk then goes on from there.
+            bool corrected = false;
+            bool there = wait_until([&] {
+                if ((corrected = take_corrections()))
+                    return true;
+                for (const WalkGoal& g : goals) {
+                    float entry[6];
+                    if (!get_latest_entry(g.n, entry) || entry[0] != g.x || entry[1] != g.y)
+                        return false;
+                }
+                return true;
+            });
+            if (!corrected)
+                return there;
+        }
         if (std::chrono::steady_clock::now() >= end)
             return false;
         service_for(WALK_PAUSE_MS);
-        for (size_t i = 0; i < goals.size(); i++) {
-            std::vector<const BotMessage*> corrections = find_bot_messages(bot(goals[i].n), MSG_POSITION_DATA, seen[i]);
-            seen[i] = mark(goals[i].n);
-            if (!corrections.empty())
-                memcpy(at[i].data(), corrections.back()->bytes.data() + 4, 12);
-        }
+        take_corrections();
     }
-    return wait_until([&] {
-        for (const WalkGoal& g : goals) {
-            float entry[6];
-            if (!get_latest_entry(g.n, entry) || entry[0] != g.x || entry[1] != g.y)
-                return false;
-        }
-        return true;
-    });
 }
 
 bool GameServerTest::look_along(int n, float fx, float fy, float fz)
 {
     const OrientationData look{MSG_ORIENTATION_DATA, {}, fx, fy, fz};
     bot_send(bot(n), &look, sizeof look);
+    // The server keeps the direction as a unit vector.
+    const float length = std::sqrt(fx * fx + fy * fy + fz * fz);
+    const float unit[3] = {fx / length, fy / length, fz / length};
     return wait_until([&] {
         float entry[6];
-        return get_latest_entry(n, entry) && entry[3] == fx && entry[4] == fy && entry[5] == fz;
+        if (!get_latest_entry(n, entry))
+            return false;
+        for (int k = 0; k < 3; k++)
+            if (std::fabs(entry[3 + k] - unit[k]) > 1e-6f)
+                return false;
+        return true;
     });
+}
+
+int64_t GameServerTest::get_listed_score(int n, int listed_slot)
+{
+    for (const BotMessage* m : find_bot_messages(bot(n), MSG_EXISTING_PLAYER))
+        if (m->bytes[1] == listed_slot) {
+            uint32_t score;
+            memcpy(&score, m->bytes.data() + 4, 4);
+            return score;
+        }
+    return -1;
 }
 
 void GameServerTest::press_keys(int n, uint8_t flags)

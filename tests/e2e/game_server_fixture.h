@@ -86,6 +86,9 @@ protected:
     bool look_along(int n, float fx, float fy, float fz);
     // The keys bot n holds (INPUT_*), sent as its InputData.
     void press_keys(int n, uint8_t flags);
+    // The score in the ExistingPlayer bot n got for listed_slot; -1 when
+    // none came.
+    int64_t get_listed_score(int n, int listed_slot);
     // Bot n's block action at a cell, then a pause that keeps a run of
     // them under the flood limit (three reports a second).
     void act_slowly(int n, int action, int x, int y, int z);

@@ -159,14 +159,5 @@ TEST_F(HitsE2e, DamageKillsAndScores)
 
     // Only the enemy's death scored.
     ASSERT_EQ(load(9), 0);
-    bool listed = false;
-    for (const BotMessage* m : find_bot_messages(bot(9), MSG_EXISTING_PLAYER)) {
-        if (m->bytes[1] != shooter_slot)
-            continue;
-        listed = true;
-        uint32_t score;
-        memcpy(&score, m->bytes.data() + 4, 4);
-        EXPECT_EQ(score, 1u);
-    }
-    EXPECT_TRUE(listed);
+    EXPECT_EQ(get_listed_score(9, shooter_slot), 1);
 }

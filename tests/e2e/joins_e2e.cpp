@@ -69,7 +69,7 @@ TEST_F(NamesE2e, NamesAreCutCleanedNumberedAndListedAdminsGetRights)
     // 127.0.0.4 is listed: his notice comes after his CreatePlayer, to him.
     int notice = wait_for(4, MSG_PLAYER_NOTICE, 0);
     ASSERT_GE(notice, 0);
-    EXPECT_EQ(bot(4)->received[(size_t)notice].bytes, (std::vector<uint8_t>{MSG_PLAYER_NOTICE, (uint8_t)slot(4), 27}));
+    EXPECT_EQ(bot(4)->received[(size_t)notice].bytes, (std::vector<uint8_t>{MSG_PLAYER_NOTICE, (uint8_t)slot(4), TEXT_YOU_ARE_ADMIN}));
     int created_at = -1;
     for (size_t i = 0; i < bot(4)->received.size(); i++)
         if (bot(4)->received[i].id == MSG_CREATE_PLAYER && bot(4)->received[i].bytes[1] == slot(4))

@@ -51,12 +51,12 @@ TEST_F(ServerConsoleTest, CommandsReplyAndReachEveryConnectedPeer)
     bot_service(&bot, 500);
     size_t from = get_server_output(&server).size();
     send_server_input(&server, "kick 40\nkick -1\nkick 5\nadmin 9\nhello\n");
-    ASSERT_NE(wait_for_output(&server, message_of(35) + message_of(35) + message_of(35) + message_of(35) +
-                                           message_of(35), 5000, from),
+    ASSERT_NE(wait_for_output(&server, message_of(TEXT_NOT_A_COMMAND) + message_of(TEXT_NOT_A_COMMAND) + message_of(TEXT_NOT_A_COMMAND) + message_of(TEXT_NOT_A_COMMAND) +
+                                           message_of(TEXT_NOT_A_COMMAND), 5000, from),
               std::string::npos);
 
     send_server_input(&server, "fog 255 0 0\n");
-    EXPECT_NE(wait_for_output_serving(&server, &bot, message_of(23, 255, 0, 0), 5000), std::string::npos);
+    EXPECT_NE(wait_for_output_serving(&server, &bot, message_of(TEXT_FOG_SET, 255, 0, 0), 5000), std::string::npos);
     const BotMessage* fog = wait_for_bot_message(MSG_FOG_COLOR);
     ASSERT_NE(fog, nullptr);
     ASSERT_EQ(fog->bytes.size(), 5u);
@@ -65,22 +65,22 @@ TEST_F(ServerConsoleTest, CommandsReplyAndReachEveryConnectedPeer)
     EXPECT_EQ(fog->bytes[4], 255);
 
     send_server_input(&server, "map nosuch\n");
-    EXPECT_NE(wait_for_output_serving(&server, &bot, message_of(37), 5000), std::string::npos);
+    EXPECT_NE(wait_for_output_serving(&server, &bot, message_of(TEXT_NO_SUCH_MAP), 5000), std::string::npos);
     send_server_input(&server, "map foo\n");
-    EXPECT_NE(wait_for_output_serving(&server, &bot, message_of(42, "foo", 10), 5000), std::string::npos);
+    EXPECT_NE(wait_for_output_serving(&server, &bot, message_of(TEXT_MAP_CHANGE, "foo", 10), 5000), std::string::npos);
     Clock::time_point accepted = Clock::now();
     const BotMessage* notice = wait_for_bot_message(MSG_MAP_CHANGE_NOTICE);
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->bytes, (std::vector<uint8_t>{30, 10, notice->bytes[2], 'f', 'o', 'o', 0}));
 
     // The change itself comes with the once-per-second step ten seconds on.
-    EXPECT_NE(wait_for_output_serving(&server, &bot, message_of(46), 20000), std::string::npos);
+    EXPECT_NE(wait_for_output_serving(&server, &bot, message_of(TEXT_MAP_CHANGED), 20000), std::string::npos);
     EXPECT_GT(std::chrono::duration<double>(Clock::now() - accepted).count(), 8.0);
     quit_server(&server);
 
     std::string logged = log();
-    EXPECT_NE(logged.find("[INFO] " + language_text(46) + "\n"), std::string::npos);
-    for (int reply : {35, 37, 23, 42})
+    EXPECT_NE(logged.find("[INFO] " + language_text(TEXT_MAP_CHANGED) + "\n"), std::string::npos);
+    for (int reply : {TEXT_NOT_A_COMMAND, TEXT_NO_SUCH_MAP, TEXT_FOG_SET, TEXT_MAP_CHANGE})
         EXPECT_EQ(logged.find(language_text(reply, "foo", 10)), std::string::npos) << reply;
 }
 
@@ -88,15 +88,15 @@ TEST_F(ServerConsoleTest, BadMapFileAtTheChangeKeepsTheRunningMapAndRetriesEvery
 {
     ASSERT_NE(start_and_wait_until_running(&server), std::string::npos);
     send_server_input(&server, "map foo\n");
-    ASSERT_NE(wait_for_output(&server, message_of(42, "foo", 10), 5000), std::string::npos);
+    ASSERT_NE(wait_for_output(&server, message_of(TEXT_MAP_CHANGE, "foo", 10), 5000), std::string::npos);
     std::filesystem::remove(server.folder + "/vxl/foo.vxl");
-    size_t first = wait_for_output(&server, message_of(20), 20000);
+    size_t first = wait_for_output(&server, message_of(TEXT_MAP_FILE_FAILED), 20000);
     ASSERT_NE(first, std::string::npos);
     write_server_file(&server, "vxl/foo.vxl", "no map at all");
-    for (int i = 0; i < 100 && count_occurrences(get_server_output(&server), message_of(20)) < 4; i++)
+    for (int i = 0; i < 100 && count_occurrences(get_server_output(&server), message_of(TEXT_MAP_FILE_FAILED)) < 4; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_GE(count_occurrences(get_server_output(&server), message_of(20)), 4);
-    EXPECT_EQ(get_server_output(&server).find(message_of(46)), std::string::npos);
+    EXPECT_GE(count_occurrences(get_server_output(&server), message_of(TEXT_MAP_FILE_FAILED)), 4);
+    EXPECT_EQ(get_server_output(&server).find(message_of(TEXT_MAP_CHANGED)), std::string::npos);
     // Why is said once for the change, not every second.
     const std::string refused = "vxl/foo.vxl is refused: map data holds a malformed column";
     EXPECT_EQ(count_occurrences(get_server_errors(&server), refused), 1) << get_server_errors(&server);
@@ -104,7 +104,7 @@ TEST_F(ServerConsoleTest, BadMapFileAtTheChangeKeepsTheRunningMapAndRetriesEvery
 
     // The change stays due, so a good file is taken at the next second.
     write_server_file(&server, "vxl/foo.vxl", make_slab_map(10, 12, 0x336699));
-    EXPECT_NE(wait_for_output(&server, message_of(46), 5000), std::string::npos);
+    EXPECT_NE(wait_for_output(&server, message_of(TEXT_MAP_CHANGED), 5000), std::string::npos);
     quit_server(&server);
 }
 
@@ -115,12 +115,12 @@ TEST_F(ServerConsoleTest, AMapThatOutgrowsWhatAClientTakesKeepsTheRunningMap)
     write_server_file(&server, "vxl/full.vxl", make_slab_map(10, 24, 0x336699));
     ASSERT_NE(start_and_wait_until_running(&server), std::string::npos);
     send_server_input(&server, "map full\n");
-    ASSERT_NE(wait_for_output(&server, message_of(42, "full", 10), 5000), std::string::npos);
-    ASSERT_NE(wait_for_output(&server, message_of(20), 20000), std::string::npos);
-    for (int i = 0; i < 100 && count_occurrences(get_server_output(&server), message_of(20)) < 3; i++)
+    ASSERT_NE(wait_for_output(&server, message_of(TEXT_MAP_CHANGE, "full", 10), 5000), std::string::npos);
+    ASSERT_NE(wait_for_output(&server, message_of(TEXT_MAP_FILE_FAILED), 20000), std::string::npos);
+    for (int i = 0; i < 100 && count_occurrences(get_server_output(&server), message_of(TEXT_MAP_FILE_FAILED)) < 3; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_GE(count_occurrences(get_server_output(&server), message_of(20)), 3);
-    EXPECT_EQ(get_server_output(&server).find(message_of(46)), std::string::npos);
+    EXPECT_GE(count_occurrences(get_server_output(&server), message_of(TEXT_MAP_FILE_FAILED)), 3);
+    EXPECT_EQ(get_server_output(&server).find(message_of(TEXT_MAP_CHANGED)), std::string::npos);
     EXPECT_EQ(count_occurrences(get_server_errors(&server), "vxl/full.vxl is refused: once its border is sealed"), 1)
         << get_server_errors(&server);
 
@@ -138,8 +138,8 @@ TEST_F(ServerConsoleTest, SigtermStopsLikeQuitAndTheLogIsComplete)
     ASSERT_NE(start_and_wait_until_running(&server), std::string::npos);
     signal_server(&server, SIGTERM);
     EXPECT_EQ(wait_for_server_exit(&server, E2E_EXIT_MS), 0);
-    EXPECT_EQ(log(), "[INFO] " + language_text(83) + "\n[INFO] " + language_text(76) + "\n[INFO] " +
-                         language_text(47) + "\n");
+    EXPECT_EQ(log(), "[INFO] " + language_text(TEXT_GAME_PORT_LISTENING) + "\n[INFO] " + language_text(TEXT_LOOKING_UP_ADDRESS) + "\n[INFO] " +
+                         language_text(TEXT_NO_PUBLIC_ADDRESS) + "\n");
 }
 
 // The terminal's own settings, read through the test's open side.
@@ -170,7 +170,7 @@ TEST_F(ServerConsoleTest, TerminalIsRawOnlyWhileTheServerRuns)
     send_server_input(&server, "\x7f");
     ASSERT_NE(wait_for_output(&server, "\nqui", 5000, from), std::string::npos);
     send_server_input(&server, "\x1b[A\r");
-    ASSERT_NE(wait_for_output(&server, language_text(35), 5000, from), std::string::npos);
+    ASSERT_NE(wait_for_output(&server, language_text(TEXT_NOT_A_COMMAND), 5000, from), std::string::npos);
     send_server_input(&server, "quit\r");
     EXPECT_EQ(wait_for_server_exit(&server, E2E_EXIT_MS), 0);
     // Nothing typed was echoed; an arrow key added nothing to the line.

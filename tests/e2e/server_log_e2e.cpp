@@ -21,10 +21,10 @@ TEST_F(LogFileTest, LogHoldsExactlyTheLoggedMessagesInTheConfiguredFolder)
                               ending + "\n");
         ASSERT_NE(start_and_wait_until_running(&server), std::string::npos);
         send_server_input(&server, "hello\nmap nosuch\nfog 1 2 3\n");
-        ASSERT_NE(wait_for_output(&server, message_of(23, 1, 2, 3), 5000), std::string::npos);
+        ASSERT_NE(wait_for_output(&server, message_of(TEXT_FOG_SET, 1, 2, 3), 5000), std::string::npos);
         quit_server(&server);
-        EXPECT_EQ(read_server_file(&server, "logs/a.log"), "[INFO] " + language_text(83) + "\n[INFO] " +
-                                                               language_text(76) + "\n[INFO] " + language_text(47) +
+        EXPECT_EQ(read_server_file(&server, "logs/a.log"), "[INFO] " + language_text(TEXT_GAME_PORT_LISTENING) + "\n[INFO] " +
+                                                               language_text(TEXT_LOOKING_UP_ADDRESS) + "\n[INFO] " + language_text(TEXT_NO_PUBLIC_ADDRESS) +
                                                                "\n")
             << ending;
     }
@@ -57,7 +57,7 @@ TEST_F(LogFileTest, NoLogWithoutLoggingOneOrWithoutItsFolder)
     write_server_file(&server, "server_config.ini", "[server]\nmap = foo\nlogging = 1\n");
     ASSERT_NE(start_and_wait_until_running(&server), std::string::npos);
     quit_server(&server);
-    EXPECT_NE(read_server_file(&server, "kmr_server_log.txt").find("[INFO] " + language_text(83)), std::string::npos);
+    EXPECT_NE(read_server_file(&server, "kmr_server_log.txt").find("[INFO] " + language_text(TEXT_GAME_PORT_LISTENING)), std::string::npos);
 }
 
 } // namespace

@@ -40,12 +40,12 @@ TEST_F(OutsideServicesTest, RegistrationNamesTheLimitAndACutName)
     std::string name(40, 'N');
     configure("register = 1\nplayers = 12\nname = " + name + "\n");
     ASSERT_NE(start_and_wait_until_running(&server), std::string::npos) << get_server_output(&server);
-    EXPECT_LT(find(9), find(68));
-    EXPECT_LT(find(68), find(69));
-    EXPECT_LT(find(69), find(14));
-    EXPECT_LT(find(14), find(48));
-    EXPECT_LT(find(48), find(76));
-    EXPECT_EQ(find(18), std::string::npos);
+    EXPECT_LT(find(TEXT_MASTER_CONNECTING), find(TEXT_MASTER_CONNECTED));
+    EXPECT_LT(find(TEXT_MASTER_CONNECTED), find(TEXT_REGISTRATION_SENT));
+    EXPECT_LT(find(TEXT_REGISTRATION_SENT), find(TEXT_SERVER_STARTED));
+    EXPECT_LT(find(TEXT_SERVER_STARTED), find(TEXT_WAITING_FOR_PLAYERS));
+    EXPECT_LT(find(TEXT_WAITING_FOR_PLAYERS), find(TEXT_LOOKING_UP_ADDRESS));
+    EXPECT_EQ(find(TEXT_MASTER_FAILED), std::string::npos);
 
     ASSERT_GE(wait_for_loopback_event(&master.host, ENET_EVENT_TYPE_RECEIVE, 5000), 0);
     std::vector<LoopbackEvent> connects = events_of_type(&master.host, ENET_EVENT_TYPE_CONNECT);
@@ -66,10 +66,10 @@ TEST_F(OutsideServicesTest, UnreachableMasterLeavesTheServerRunningUnlisted)
 {
     configure("register = 1\n");
     ASSERT_NE(start_and_wait_until_running(&server), std::string::npos) << get_server_output(&server);
-    EXPECT_LT(find(9), find(18));
-    EXPECT_LT(find(18), find(14));
-    EXPECT_LT(find(14), find(48));
-    EXPECT_EQ(find(68), std::string::npos);
+    EXPECT_LT(find(TEXT_MASTER_CONNECTING), find(TEXT_MASTER_FAILED));
+    EXPECT_LT(find(TEXT_MASTER_FAILED), find(TEXT_SERVER_STARTED));
+    EXPECT_LT(find(TEXT_SERVER_STARTED), find(TEXT_WAITING_FOR_PLAYERS));
+    EXPECT_EQ(find(TEXT_MASTER_CONNECTED), std::string::npos);
     EXPECT_EQ(is_udp_port_taken(E2E_GAME_PORT), 1);
     quit_server(&server);
 }
@@ -80,8 +80,8 @@ TEST_F(OutsideServicesTest, WithoutRegistrationTheMasterHearsNothing)
     ASSERT_EQ(start_fake_master(&master), 0);
     configure("register = 0\n");
     ASSERT_NE(start_and_wait_until_running(&server), std::string::npos);
-    EXPECT_EQ(find(9), std::string::npos);
-    EXPECT_EQ(find(14), std::string::npos);
+    EXPECT_EQ(find(TEXT_MASTER_CONNECTING), std::string::npos);
+    EXPECT_EQ(find(TEXT_SERVER_STARTED), std::string::npos);
     quit_server(&server);
     EXPECT_TRUE(get_loopback_events(&master.host).empty());
 }
@@ -94,12 +94,12 @@ TEST_F(OutsideServicesTest, MasterDisconnectIsLoggedAndNotRepaired)
     ASSERT_NE(start_and_wait_until_running(&server), std::string::npos);
     ASSERT_GE(wait_for_loopback_event(&master.host, ENET_EVENT_TYPE_CONNECT, 5000), 0);
     disconnect_fake_master_peers(&master);
-    EXPECT_NE(wait_for_output(&server, message_of(13), 10000), std::string::npos);
+    EXPECT_NE(wait_for_output(&server, message_of(TEXT_MASTER_DISCONNECTED), 10000), std::string::npos);
     // No new connection follows.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_EQ(events_of_type(&master.host, ENET_EVENT_TYPE_CONNECT).size(), 1u);
     quit_server(&server);
-    EXPECT_NE(read_server_file(&server, "server.log").find("[INFO] " + language_text(13) + "\n"), std::string::npos);
+    EXPECT_NE(read_server_file(&server, "server.log").find("[INFO] " + language_text(TEXT_MASTER_DISCONNECTED) + "\n"), std::string::npos);
 }
 
 TEST_F(OutsideServicesTest, LookupReplyInPiecesGivesTheAddressNumber)
@@ -110,7 +110,7 @@ TEST_F(OutsideServicesTest, LookupReplyInPiecesGivesTheAddressNumber)
     ASSERT_EQ(start_fake_lookup(&lookup, 80), 0);
     configure("");
     ASSERT_NE(start_and_wait_until_running(&server), std::string::npos);
-    EXPECT_NE(get_server_output(&server).find(message_of(73, 392442822u)), std::string::npos);
+    EXPECT_NE(get_server_output(&server).find(message_of(TEXT_PUBLIC_ADDRESS, 392442822u)), std::string::npos);
     std::vector<std::string> requests = get_lookup_requests(&lookup);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].rfind("GET /n09230945.asp HTTP/1.0\r\n", 0), 0u);
@@ -124,8 +124,8 @@ TEST_F(OutsideServicesTest, BadLookupReplyIsReportedAsNotFound)
     ASSERT_EQ(start_fake_lookup(&lookup, 80), 0);
     configure("");
     ASSERT_NE(start_and_wait_until_running(&server), std::string::npos);
-    EXPECT_NE(find(47), std::string::npos);
-    EXPECT_EQ(get_server_output(&server).find(language_text(73, 0xFFFFFFFFu)), std::string::npos);
+    EXPECT_NE(find(TEXT_NO_PUBLIC_ADDRESS), std::string::npos);
+    EXPECT_EQ(get_server_output(&server).find(language_text(TEXT_PUBLIC_ADDRESS, 0xFFFFFFFFu)), std::string::npos);
     EXPECT_EQ(is_udp_port_taken(E2E_GAME_PORT), 1);
     quit_server(&server);
 }

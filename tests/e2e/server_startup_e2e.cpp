@@ -43,15 +43,15 @@ TEST_F(StartupTest, WithoutSettingsALandscapeIsGeneratedSavedAndServed)
     ASSERT_NE(start_and_wait_until_running(&server), std::string::npos) << get_server_output(&server);
 
     std::string output = get_server_output(&server);
-    size_t generating = output.find(message_of(24));
-    size_t listening = output.find(message_of(83));
-    size_t looking = output.find(message_of(76));
-    size_t found = output.find(message_of(73, 392442822u));
+    size_t generating = output.find(message_of(TEXT_GENERATING_LANDSCAPE));
+    size_t listening = output.find(message_of(TEXT_GAME_PORT_LISTENING));
+    size_t looking = output.find(message_of(TEXT_LOOKING_UP_ADDRESS));
+    size_t found = output.find(message_of(TEXT_PUBLIC_ADDRESS, 392442822u));
     EXPECT_LT(generating, listening);
     EXPECT_LT(listening, looking);
     EXPECT_LT(looking, found);
     EXPECT_NE(found, std::string::npos) << output;
-    EXPECT_EQ(output.find(message_of(9)), std::string::npos);
+    EXPECT_EQ(output.find(message_of(TEXT_MASTER_CONNECTING)), std::string::npos);
     EXPECT_EQ(get_server_errors(&server).find("server_config.ini"), std::string::npos)
         << "no settings file is the normal case: " << get_server_errors(&server);
 
@@ -89,7 +89,7 @@ TEST_F(StartupTest, ConfiguredMapIsLoadedWhenGoodAndGeneratedOtherwise)
             write_server_file(&server, std::string("vxl/") + c.file + ".vxl", c.contents);
         ASSERT_NE(start_and_wait_until_running(&server), std::string::npos) << c.map;
         std::string output = get_server_output(&server);
-        EXPECT_EQ(output.find(message_of(24)) != std::string::npos, c.generates) << c.map;
+        EXPECT_EQ(output.find(message_of(TEXT_GENERATING_LANDSCAPE)) != std::string::npos, c.generates) << c.map;
         EXPECT_EQ(server_file_exists(&server, "vxl/gen.vxl"), c.generates || strcmp(c.map, "gen") == 0) << c.map;
         if (strcmp(c.map, "gen") == 0) {
             EXPECT_EQ(read_server_file(&server, "vxl/gen.vxl"), c.contents);
@@ -101,7 +101,7 @@ TEST_F(StartupTest, ConfiguredMapIsLoadedWhenGoodAndGeneratedOtherwise)
     ASSERT_EQ(make_server_folder(&server), 0);
     write_server_file(&server, "server_config.ini", "[server]\nmap = " + std::string(300, 'm') + "\n");
     ASSERT_NE(start_and_wait_until_running(&server), std::string::npos);
-    EXPECT_NE(get_server_output(&server).find(message_of(24)), std::string::npos);
+    EXPECT_NE(get_server_output(&server).find(message_of(TEXT_GENERATING_LANDSCAPE)), std::string::npos);
     quit_server(&server);
 }
 
@@ -131,7 +131,7 @@ TEST_F(StartupTest, ARefusedMapFileIsNamedAndTheGenVxlItWouldLoseIsKept)
         const std::string somebodys_map = slab_map_bytes(20);
         write_server_file(&server, "vxl/gen.vxl", somebodys_map);
         ASSERT_NE(start_and_wait_until_running(&server), std::string::npos) << c.map;
-        EXPECT_NE(get_server_output(&server).find(message_of(24)), std::string::npos) << c.map;
+        EXPECT_NE(get_server_output(&server).find(message_of(TEXT_GENERATING_LANDSCAPE)), std::string::npos) << c.map;
         std::string errors = get_server_errors(&server);
         EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
         EXPECT_NE(errors.find("vxl/gen.vxl is kept as vxl/gen.vxl.old"), std::string::npos) << errors;
@@ -166,7 +166,7 @@ TEST_F(StartupTest, LanguageSettingPicksTheFileByItsLowByte)
         send_server_input(&server, "quit\n");
         EXPECT_EQ(wait_for_server_exit(&server, E2E_START_MS), 0) << c.language;
         std::string output = get_server_output(&server);
-        EXPECT_EQ(output.find(message_of(83)) != std::string::npos, c.english) << c.language;
+        EXPECT_EQ(output.find(message_of(TEXT_GAME_PORT_LISTENING)) != std::string::npos, c.english) << c.language;
         EXPECT_EQ(output.find("File not found.") != std::string::npos, c.not_found) << c.language;
         std::string errors = get_server_errors(&server);
         // A number that names no language falls back to English, and says so.
@@ -225,8 +225,8 @@ TEST_F(StartupTest, TakenGamePortEndsStartUpWithTheSetUpsCode)
         send_server_input(&server, c.input);
         // Without a terminal the pause after the message waits for nothing.
         EXPECT_EQ(wait_for_server_exit(&server, E2E_START_MS), c.status) << get_server_output(&server);
-        EXPECT_NE(get_server_output(&server).find(message_of(19)), std::string::npos);
-        EXPECT_EQ(get_server_output(&server).find(message_of(83)), std::string::npos);
+        EXPECT_NE(get_server_output(&server).find(message_of(TEXT_GAME_PORT_FAILED)), std::string::npos);
+        EXPECT_EQ(get_server_output(&server).find(message_of(TEXT_GAME_PORT_LISTENING)), std::string::npos);
     }
     close(holder);
 }
@@ -246,13 +246,13 @@ TEST_F(StartupTest, ConsoleSetUpAsksUntilEachAnswerFits)
     start_console_set_up(&server, "nosuch\ngen\nxx\ntc\n0\n33\nabc\n\n2\nMy Server\nq\nn\n");
     ASSERT_NE(wait_until_running(&server), std::string::npos) << get_server_output(&server);
     std::string output = get_server_output(&server);
-    EXPECT_EQ(count_occurrences(output, language_text(32)), 2);
+    EXPECT_EQ(count_occurrences(output, language_text(TEXT_MAP_NAME_PROMPT)), 2);
     EXPECT_EQ(count_occurrences(output, "Game mode ('ctf' or 'tc'):\n"), 2);
-    EXPECT_EQ(count_occurrences(output, language_text(44)), 4);
-    EXPECT_EQ(count_occurrences(output, language_text(75)), 1);
-    EXPECT_EQ(count_occurrences(output, language_text(0)), 2);
-    EXPECT_NE(output.find(message_of(24)), std::string::npos);
-    EXPECT_NE(output.find(message_of(83)), std::string::npos);
+    EXPECT_EQ(count_occurrences(output, language_text(TEXT_MAX_PLAYERS_PROMPT)), 4);
+    EXPECT_EQ(count_occurrences(output, language_text(TEXT_SERVER_NAME_PROMPT)), 1);
+    EXPECT_EQ(count_occurrences(output, language_text(TEXT_REGISTER_PROMPT)), 2);
+    EXPECT_NE(output.find(message_of(TEXT_GENERATING_LANDSCAPE)), std::string::npos);
+    EXPECT_NE(output.find(message_of(TEXT_GAME_PORT_LISTENING)), std::string::npos);
 
     // Two players at most: a third connection gets no answer.
     BotClient bots[3];
@@ -272,7 +272,7 @@ TEST_F(StartupTest, EndOfInputDuringTheSetUpFailsIt)
     start_console_set_up(&server, "gen\nctf\n");
     close_server_input(&server);
     EXPECT_EQ(wait_for_server_exit(&server, E2E_EXIT_MS), 254);
-    EXPECT_EQ(count_occurrences(get_server_output(&server), language_text(44)), 1);
+    EXPECT_EQ(count_occurrences(get_server_output(&server), language_text(TEXT_MAX_PLAYERS_PROMPT)), 1);
 }
 
 TEST_F(StartupTest, EmbeddingProgramKeepsTheHostsUntilItShutsTheServerDown)

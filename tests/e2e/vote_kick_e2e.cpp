@@ -10,7 +10,7 @@ namespace {
 bool got_kick_notice(const BotClient* bot, int slot, size_t from = 0)
 {
     for (const BotMessage* m : find_bot_messages(bot, MSG_PLAYER_NOTICE, from))
-        if (m->bytes == std::vector<uint8_t>{MSG_PLAYER_NOTICE, (uint8_t)slot, 40})
+        if (m->bytes == std::vector<uint8_t>{MSG_PLAYER_NOTICE, (uint8_t)slot, TEXT_PLAYER_KICKED})
             return true;
     return false;
 }
@@ -41,7 +41,7 @@ TEST_P(VoteThresholdE2e, EnoughDistinctLowerCaseYesVotesKick)
     size_t from = mark(2);
     chat(2, CHAT_ALL, "/votekick " + std::to_string(target));
     ASSERT_TRUE(wait_until([&] { return !server_texts(2, from).empty(); }));
-    EXPECT_EQ(server_texts(2, from), std::vector<std::string>{language_text(90, "target")});
+    EXPECT_EQ(server_texts(2, from), std::vector<std::string>{language_text(TEXT_VOTE_STARTED, "target")});
     // The text to all peers reaches those without a team too.
     ASSERT_TRUE(wait_until([&] { return !server_texts(target_bot - 1, 0).empty(); }));
 
@@ -59,9 +59,9 @@ TEST_P(VoteThresholdE2e, EnoughDistinctLowerCaseYesVotesKick)
         chat(voter, CHAT_ALL, "/yes please");
         settle(voter, 2);
     }
-    std::vector<std::string> expected = {language_text(90, "target")};
+    std::vector<std::string> expected = {language_text(TEXT_VOTE_STARTED, "target")};
     for (int left = needed - 1; left > 0; left--)
-        expected.push_back(language_text(45, left));
+        expected.push_back(language_text(TEXT_VOTES_NEEDED, left));
     EXPECT_EQ(server_texts(2, from), expected);
     EXPECT_FALSE(got_kick_notice(bot(2), target));
 
@@ -94,9 +94,9 @@ TEST_F(VoteKickE2e, UnansweredVoteFailsWithANotice)
     int failed = wait_for(2, MSG_NOTICE, from, 45000);
     ASSERT_GE(failed, 0);
     EXPECT_GT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 25.0);
-    EXPECT_EQ(bot(2)->received[(size_t)failed].bytes, (std::vector<uint8_t>{MSG_NOTICE, MESSAGE_NO_PLAYER, 91}));
+    EXPECT_EQ(bot(2)->received[(size_t)failed].bytes, (std::vector<uint8_t>{MSG_NOTICE, MESSAGE_NO_PLAYER, TEXT_VOTE_FAILED}));
     EXPECT_GE(wait_for(4, MSG_NOTICE, 0), 0);
-    EXPECT_EQ(server_texts(2, from), (std::vector<std::string>{language_text(90, "target"), language_text(45, 1)}));
+    EXPECT_EQ(server_texts(2, from), (std::vector<std::string>{language_text(TEXT_VOTE_STARTED, "target"), language_text(TEXT_VOTES_NEEDED, 1)}));
 
     // No vote runs: a yes is nothing. A new vote counts from nothing.
     size_t after = mark(2);
@@ -106,7 +106,7 @@ TEST_F(VoteKickE2e, UnansweredVoteFailsWithANotice)
     chat(2, CHAT_ALL, "/votekick " + std::to_string(slot(4)));
     chat(3, CHAT_ALL, "/y");
     ASSERT_TRUE(wait_until([&] { return server_texts(2, after).size() == 2; }));
-    EXPECT_EQ(server_texts(2, after), (std::vector<std::string>{language_text(90, "target"), language_text(45, 1)}));
+    EXPECT_EQ(server_texts(2, after), (std::vector<std::string>{language_text(TEXT_VOTE_STARTED, "target"), language_text(TEXT_VOTES_NEEDED, 1)}));
     EXPECT_FALSE(got_kick_notice(bot(2), slot(4)));
 }
 
@@ -121,7 +121,7 @@ TEST_F(VoteKickE2e, TargetWhoLeavesCountsAsKicked)
     int target = slot(4);
     bot_close(bot(5));
     ASSERT_GE(wait_for(2, MSG_PLAYER_LEFT, 0), 0);
-    EXPECT_NE(wait_for_output(&server, message_of(53, "leaver"), E2E_WAIT_MS), std::string::npos);
+    EXPECT_NE(wait_for_output(&server, message_of(TEXT_PLAYER_LEFT, "leaver"), E2E_WAIT_MS), std::string::npos);
     EXPECT_TRUE(find_bot_messages(bot(2), MSG_PLAYER_NOTICE).empty());
     EXPECT_EQ(try_connect_from(5), CONNECT_ADMITTED);
 
@@ -131,12 +131,12 @@ TEST_F(VoteKickE2e, TargetWhoLeavesCountsAsKicked)
     bot_close(bot(4));
     ASSERT_TRUE(wait_until([&] { return got_kick_notice(bot(2), target, from); }));
     EXPECT_GE(wait_for(2, MSG_PLAYER_LEFT, from), 0);
-    EXPECT_NE(wait_for_output(&server, message_of(40, "target"), E2E_WAIT_MS), std::string::npos);
+    EXPECT_NE(wait_for_output(&server, message_of(TEXT_PLAYER_KICKED, "target"), E2E_WAIT_MS), std::string::npos);
     EXPECT_EQ(try_connect_from(4), CONNECT_UNANSWERED);
 
     // The vote ended with him: another can start.
     size_t after = mark(2);
     chat(2, CHAT_ALL, "/votekick " + std::to_string(slot(3)));
     ASSERT_TRUE(wait_until([&] { return !server_texts(2, after).empty(); }));
-    EXPECT_EQ(server_texts(2, after), std::vector<std::string>{language_text(90, "bot")});
+    EXPECT_EQ(server_texts(2, after), std::vector<std::string>{language_text(TEXT_VOTE_STARTED, "bot")});
 }

@@ -147,7 +147,7 @@ TEST_F(BlockActionsTest, FloodOfReportsKicksButGunShotsNever)
     ASSERT_TRUE(run_harness_until(&harness, {}, [&] { return !p.connected; }));
     EXPECT_EQ(find_bot_messages(&bots[1], MSG_BLOCK_ACTION).size(), 30u + 11u);
     ASSERT_TRUE(run_harness_until(&harness, {}, [&] { return !find_bot_messages(&bots[1], MSG_PLAYER_LEFT).empty(); }));
-    EXPECT_EQ(find_bot_messages(&bots[1], MSG_PLAYER_NOTICE)[0]->bytes, (std::vector<uint8_t>{MSG_PLAYER_NOTICE, 0, 40}));
+    EXPECT_EQ(find_bot_messages(&bots[1], MSG_PLAYER_NOTICE)[0]->bytes, (std::vector<uint8_t>{MSG_PLAYER_NOTICE, 0, TEXT_PLAYER_KICKED}));
     ENetAddress own;
     enet_address_set_host(&own, "127.0.0.2");
     EXPECT_EQ(last_kicked_address, own.host);

@@ -106,9 +106,9 @@ TEST_F(ConsoleTest, FogTakesTheLowBytes)
     // The reply shows what was applied.
     EXPECT_EQ(run_console_line("fog 0x1ff 010 -1"), CONSOLE_FOG);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              as_message(get_language_string(23, 255, 0, 0)) + as_message(get_language_string(23, 1, 255, 8)) +
-                  as_message(get_language_string(23, 255, 8, 255)));
-    EXPECT_NE(as_message(get_language_string(23, 255, 8, 255)), as_message(get_language_string(23, 511, 8, -1)));
+              as_message(get_language_string(TEXT_FOG_SET, 255, 0, 0)) + as_message(get_language_string(TEXT_FOG_SET, 1, 255, 8)) +
+                  as_message(get_language_string(TEXT_FOG_SET, 255, 8, 255)));
+    EXPECT_NE(as_message(get_language_string(TEXT_FOG_SET, 255, 8, 255)), as_message(get_language_string(TEXT_FOG_SET, 511, 8, -1)));
     free_language();
 }
 

@@ -119,7 +119,7 @@ TEST_F(JoinTest, AdminListGrantsRightsAfterTheCreatePlayer)
             notice = i;
     }
     EXPECT_LT(create, notice);
-    EXPECT_EQ(bots[1].received[notice].bytes, (std::vector<uint8_t>{MSG_PLAYER_NOTICE, 1, 27}));
+    EXPECT_EQ(bots[1].received[notice].bytes, (std::vector<uint8_t>{MSG_PLAYER_NOTICE, 1, TEXT_YOU_ARE_ADMIN}));
     EXPECT_EQ(count_messages(bots[0], MSG_PLAYER_NOTICE), 0u);
 }
 

@@ -39,6 +39,14 @@ std::vector<uint8_t> make_landscape_columns()
 
 class MapTransferTest : public ServerHarnessTest {
 protected:
+    // A test that lowers the stream limit leaves it as it was, whatever an
+    // assertion cut short.
+    void TearDown() override
+    {
+        ServerHarnessTest::TearDown();
+        map_stream_limit = MAP_STREAM_MAX_BYTES;
+    }
+
     // Builds one block with the block tool at a column of slot 0's own.
     void build_from_bot0(int x, int y)
     {

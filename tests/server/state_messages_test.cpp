@@ -1,7 +1,9 @@
+#include "server/hits.h"
 #include "server/server_config.h"
 #include "server/state_messages.h"
 #include "shared/clock.h"
 #include "shared/player.h"
+#include "shared/player_movement.h"
 #include "tests/server/server_harness.h"
 
 #include <cmath>
@@ -116,7 +118,9 @@ TEST_F(StateMessagesTest, DegenerateViewVectorsAreIgnored)
     const float before[3] = {players[0].forward[0], players[0].forward[1], players[0].forward[2]};
     for (const OrientationData& o : {OrientationData{MSG_ORIENTATION_DATA, {}, 0.0f, 0.0f, 1.0f},
                                      OrientationData{MSG_ORIENTATION_DATA, {}, 5e-5f, 5e-5f, -1.0f},
-                                     OrientationData{MSG_ORIENTATION_DATA, {}, NAN, 1.0f, 0.0f}})
+                                     OrientationData{MSG_ORIENTATION_DATA, {}, NAN, 1.0f, 0.0f},
+                                     OrientationData{MSG_ORIENTATION_DATA, {}, 5e-5f, 0.0f, 0.0f},
+                                     OrientationData{MSG_ORIENTATION_DATA, {}, 3e38f, 3e38f, 0.0f}})
         bot_send(&bots[0], &o, sizeof o);
     size_t from = bots[1].received.size();
     ASSERT_TRUE(run_harness_until(&harness, {}, [&] {
@@ -138,6 +142,50 @@ TEST_F(StateMessagesTest, DegenerateViewVectorsAreIgnored)
     bot_send(&bots[0], &ok, sizeof ok);
     run_harness_until(&harness, {}, [&] { return players[0].forward[0] == 0.6f; });
     EXPECT_EQ(players[0].forward[2], 0.8f);
+}
+
+// The view vector's length must not widen the aim test nor speed up the
+// walk: only its direction is kept.
+TEST_F(StateMessagesTest, ViewVectorLengthChangesNeitherAimNorWalk)
+{
+    const float direction[3] = {0.8f, 0.0f, -0.6f};
+    const float up[3] = {-0.6f, 0.0f, -0.8f}; // z grows downward
+    Player& shooter = players[0];
+    shooter.key_forward = 1;
+    const Player start = shooter;
+    frame_time = 1.0 / 60.0;
+    float walked_with_unit[3] = {};
+    for (float scale : {1.0f, 1e-4f, 1000.0f}) {
+        SCOPED_TRACE(scale);
+        shooter = start;
+        const OrientationData o{MSG_ORIENTATION_DATA, {}, direction[0] * scale, direction[1] * scale,
+                                direction[2] * scale};
+        handle_orientation_data(0, &o);
+        EXPECT_NEAR(std::sqrt(shooter.forward[0] * shooter.forward[0] + shooter.forward[1] * shooter.forward[1] +
+                              shooter.forward[2] * shooter.forward[2]),
+                    1.0f, 1e-6f);
+
+        // A head 10 ahead on the line of sight is hit; 5 above that line is not.
+        Player victim = players[1];
+        for (int k = 0; k < 3; k++)
+            victim.eye[k] = shooter.eye[k] + 10.0f * direction[k];
+        EXPECT_EQ(check_hit_aim(victim, shooter, HIT_HEAD), 1);
+        for (int k = 0; k < 3; k++)
+            victim.eye[k] += 5.0f * up[k];
+        EXPECT_EQ(check_hit_aim(victim, shooter, HIT_HEAD), 0);
+
+        for (int i = 0; i < 30; i++)
+            move_player(0);
+        const float walked[3] = {shooter.position[0] - start.position[0], shooter.position[1] - start.position[1],
+                                 shooter.position[2] - start.position[2]};
+        if (scale == 1.0f)
+            memcpy(walked_with_unit, walked, sizeof walked);
+        EXPECT_GT(walked[0], 0.1f);
+        for (int k = 0; k < 3; k++)
+            EXPECT_FLOAT_EQ(walked[k], walked_with_unit[k]);
+    }
+    shooter = start;
+    shooter.key_forward = 0;
 }
 
 TEST_F(StateMessagesTest, CrouchEmptyGunAndReloadRules)

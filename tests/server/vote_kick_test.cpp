@@ -3,7 +3,24 @@
 
 #include <gtest/gtest.h>
 
-TEST(VoteKick, NeedsTwoOrFourTenthsOfTheConnectedPlayers)
+namespace {
+
+// Every test starts and ends with no vote and no players, whatever an
+// assertion cut short.
+class VoteKickTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset()
+    {
+        player_count = 0;
+        vote_kick = VoteKick{-1, 0, 0, {}};
+    }
+};
+
+} // namespace
+
+TEST_F(VoteKickTest, NeedsTwoOrFourTenthsOfTheConnectedPlayers)
 {
     const int32_t cases[][2] = {{0, 2}, {1, 2}, {5, 2}, {7, 2}, {8, 3}, {10, 4}, {31, 12}, {32, 12}};
     for (const auto& c : cases)
@@ -12,10 +29,9 @@ TEST(VoteKick, NeedsTwoOrFourTenthsOfTheConnectedPlayers)
 
 // More yes votes than the voter table holds never write past it (a count
 // that no 32-player game reaches, forced here through the player count).
-TEST(VoteKick, VoterTableIsBounded)
+TEST_F(VoteKickTest, VoterTableIsBounded)
 {
     player_count = 200;
-    vote_kick = VoteKick{-1, 0, 0, {}};
     ASSERT_EQ(start_vote_kick(0, 1000), 0);
     EXPECT_EQ(start_vote_kick(1, 1000), 1); // one vote at a time
     for (int round = 0; round < 2; round++)
@@ -26,6 +42,4 @@ TEST(VoteKick, VoterTableIsBounded)
     EXPECT_EQ(vote_kick.deadline, 1030);
     for (int i = 0; i < VOTE_VOTERS_SIZE; i++)
         EXPECT_EQ(vote_kick.voters[i], i);
-    player_count = 0;
-    vote_kick.target = -1;
 }

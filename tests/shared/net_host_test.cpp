@@ -138,7 +138,7 @@ TEST_F(NetHost, DisconnectKeepsItsDeadlineWhileOtherTrafficArrives)
         if (Clock::now() - last_talk < std::chrono::milliseconds(50))
             return;
         last_talk = Clock::now();
-        const uint8_t notice[] = {MSG_NOTICE, MESSAGE_NO_PLAYER, 91};
+        const uint8_t notice[] = {MSG_NOTICE, MESSAGE_NO_PLAYER, TEXT_VOTE_FAILED};
         broadcast_message(self->host, notice, sizeof notice);
     };
     ASSERT_EQ(start_loopback_host(&talker), 0);

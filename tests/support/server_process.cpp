@@ -102,6 +102,7 @@ static void read_server_streams(ServerProcess* server)
                     kept += piece[k];
         }
     }
+    server->streams_ended = true;
 }
 
 int start_server_process(ServerProcess* server, bool use_terminal, const char* program,
@@ -158,6 +159,7 @@ int start_server_process(ServerProcess* server, bool use_terminal, const char* p
         server->input_fd = input[1];
         server->output_fd = output[0];
     }
+    server->streams_ended = false;
     server->reader = std::thread(read_server_streams, server);
     return 0;
 }
@@ -238,6 +240,10 @@ int wait_for_server_exit(ServerProcess* server, int timeout_ms)
         int status = 0;
         if (waitpid(server->pid, &status, WNOHANG) == server->pid) {
             server->exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
+            // A loaded machine may not yet have handed the reader the last
+            // lines. (A terminal's master, held open here, never ends.)
+            while (server->terminal_fd < 0 && !server->streams_ended && ProcessClock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return server->exit_status;
         }
         if (ProcessClock::now() >= end)

@@ -4,6 +4,7 @@
 // input a pipe or a terminal, its output collected as it arrives.
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -22,6 +23,7 @@ struct ServerProcess {
     std::mutex lock;
     std::string output;   // a terminal's "\r\n" kept as "\n"
     std::string errors;
+    std::atomic<bool> streams_ended{false}; // both streams read to their end
 
     ~ServerProcess();
 };
@@ -56,7 +58,9 @@ void send_server_input(ServerProcess* server, const std::string& bytes);
 void close_server_input(ServerProcess* server);
 void signal_server(ServerProcess* server, int signal_number);
 
-// The exit status, waiting up to timeout_ms; -1 while it still runs.
+// The exit status, waiting up to timeout_ms; -1 while it still runs. Once
+// it ended, what it wrote last has been read too (within the same wait),
+// unless its output is a terminal.
 int wait_for_server_exit(ServerProcess* server, int timeout_ms);
 
 // 1 when a UDP socket on any address cannot bind port, because somebody holds it.

@@ -51,8 +51,9 @@ std::vector<uint8_t> read_file(const std::string& path)
 
 template <class T> void append(std::vector<uint8_t>& out, const T& value)
 {
-    const uint8_t* b = reinterpret_cast<const uint8_t*>(&value);
-    out.insert(out.end(), b, b + sizeof value);
+    const size_t at = out.size();
+    out.resize(at + sizeof value);
+    memcpy(out.data() + at, &value, sizeof value);
 }
 
 } // namespace

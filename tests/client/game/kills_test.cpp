@@ -81,8 +81,9 @@ TEST_F(KillsTest, KillTable)
         EXPECT_EQ(send(Kill{MSG_KILL, (uint8_t)c.victim, (uint8_t)c.killer, (uint8_t)c.type, (uint8_t)c.delay}),
                   GAME_MESSAGE_APPLIED);
         EXPECT_EQ(players[c.victim].alive, 0) << c.what;
-        if (c.killer != c.victim)
+        if (c.killer != c.victim) {
             EXPECT_EQ(players[c.killer].score, c.killer_score) << c.what;
+        }
         EXPECT_EQ(kill_line(), c.line) << c.what;
         EXPECT_EQ(kill_kind(), c.kind) << c.what;
         EXPECT_EQ(sound_paths(), c.sounds) << c.what;

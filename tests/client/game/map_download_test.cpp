@@ -188,10 +188,10 @@ TEST_F(MapDownloadTest, TheStateDataEndsTheLoadingAndLaterMessagesWait)
 TEST_F(MapDownloadTest, ARefusalIsShownAndTheLoadingScreenStays)
 {
     FakeServerOptions options;
-    options.refuse_with = 98;
+    options.refuse_with = TEXT_REFUSAL_BANNED;
     connect(options);
-    std::string caption = get_language_string(74);
-    std::string text = get_language_string(98);
+    std::string caption = get_language_string(TEXT_REFUSAL_CAPTION);
+    std::string text = get_language_string(TEXT_REFUSAL_BANNED);
     testing::internal::CaptureStderr();
     bool refused = poll_until([&] {
         return wait_for_fake_server(&server, [](FakeGameServer& s) { return s.disconnects > 0; }, 0);

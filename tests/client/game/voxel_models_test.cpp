@@ -145,7 +145,7 @@ TEST_F(ModelLoadTest, ABodyPartOfAnotherSizeEndsTheClient)
 {
     const BodyPartSize& head = body_part_sizes[BODY_HEAD];
     write("kv6/PLAYERHEAD.kv6", make_kv6_box(head.size_x + 1, head.size_y, head.size_z));
-    std::string text = get_language_string(36);
+    std::string text = get_language_string(TEXT_BAD_PLAYER_MODEL);
     ASSERT_FALSE(text.empty());
     EXPECT_EXIT(load_models(), testing::ExitedWithCode(EXIT_FATAL), "ERROR: " + escape_regex(text));
 }

@@ -1,6 +1,8 @@
+#include "engine/map/floating_pieces.h"
 #include "engine/map/map_query.h"
 #include "engine/map/map_stream.h"
 #include "engine/map/voxel_storage.h"
+#include "shared/map_edits.h"
 #include "tests/support/test_maps.h"
 
 #include <gtest/gtest.h>
@@ -122,4 +124,31 @@ TEST(MapStream, RefusedMapInPlaceLeavesOnlyTheBottomLayer)
     EXPECT_EQ(is_voxel_solid_bounded(5, 5, 62), 0);
     EXPECT_EQ(validate_map_stream(reinterpret_cast<const uint8_t*>(&voxel_pool[1]), get_map_stream_size(), nullptr),
               MAP_OK);
+}
+
+// The pieces listed and the seeds waiting belong to the map being replaced:
+// a seed left at a place where the next map has a loose piece must not
+// find it.
+TEST(MapStream, PlacingAMapForgetsTheOldMapsPieces)
+{
+    const auto color = [](int, int, int) { return 0x00405060u; };
+    std::vector<uint8_t> standing = make_map_stream(
+        [](int x, int y) {
+            return solid_bits(50, 64) | ((x == 100 || x == 200) && y == 100 ? solid_bits(30, 50) : 0);
+        },
+        color);
+    ASSERT_EQ(place_map_stream(standing.data(), standing.size()), MAP_OK);
+    destroy_block(100, 100, 49);
+    ASSERT_EQ(find_floating_pieces(), 1);
+    destroy_block(200, 100, 49); // its seeds wait for the next pass
+
+    // The same pillars, already loose above a gap at z 49.
+    std::vector<uint8_t> loose = make_map_stream(
+        [](int x, int y) {
+            return solid_bits(50, 64) | ((x == 100 || x == 200) && y == 100 ? solid_bits(30, 49) : 0);
+        },
+        color);
+    ASSERT_EQ(place_map_stream(loose.data(), loose.size()), MAP_OK);
+    EXPECT_EQ(floating_pieces.count, 0);
+    EXPECT_EQ(find_floating_pieces(), 0);
 }

@@ -1,3 +1,4 @@
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -113,7 +114,18 @@ TEST_F(SoundTest, StereoFilesPlayAsMono)
     for (int b = 0; b < 4; ++b)
         wav[4 + b] = static_cast<uint8_t>(riff >> (8 * b));
     write(folder + "/stereo.wav", wav);
-    EXPECT_NE(load_sound((folder + "/stereo.wav").c_str()), 0u);
+    unsigned buffer = load_sound((folder + "/stereo.wav").c_str());
+    ASSERT_NE(buffer, 0u);
+    // 100 stereo frames of 8 bits become 100 mono frames of 16 bits.
+    ALint channels = 0, bits = 0, size = 0, frequency = 0;
+    alGetBufferi(buffer, AL_CHANNELS, &channels);
+    alGetBufferi(buffer, AL_BITS, &bits);
+    alGetBufferi(buffer, AL_SIZE, &size);
+    alGetBufferi(buffer, AL_FREQUENCY, &frequency);
+    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(bits, 16);
+    EXPECT_EQ(size, 200);
+    EXPECT_EQ(frequency, 11025);
 }
 
 TEST(SoundWithoutDevice, EverythingIsSilent)
