@@ -57,7 +57,7 @@ TEST_F(OverlayTextsTest, TheCountdownShowsFiveToOneAndBeepsThreeTimes)
     release_sound();
     ASSERT_EQ(init_sound(), 1);
     const int64_t respawn = 105;
-    char expected[8] = "";
+    char expected[16] = "";
     for (int step = 0; step <= 100; step++) {
         game_time = 100.3 + step * 0.05; // killed at 100.3: 5, 4, 3, 2, 1, then nothing
         draw_respawn_countdown(respawn);
