@@ -50,8 +50,7 @@ struct RowSectors {
 };
 
 ViewSetup view_setup;
-SampleArray<uint32_t> sample_colors;
-SampleArray<float> sample_depths;
+SampleArray<ViewSample> samples;
 std::vector<double> right_inverse, left_inverse;
 struct LineGroup {
     int32_t sector, first, count, cost;
@@ -99,6 +98,137 @@ void find_row_sectors(const FrameTarget& f)
     }
 }
 
+// The lines of one group as the pixel fill reads them: per line the slot of
+// major coordinate 0 and its sample range; an empty line reads the spare
+// slot after all samples, which holds fog.
+struct GroupLines {
+    ptrdiff_t base[LINE_GROUP];
+    int32_t lo[LINE_GROUP], hi[LINE_GROUP];
+    int32_t p_lo, p_hi;        // the major coordinates that any line reaches
+    int32_t full_lo, full_hi;  // those that every line reaches
+
+    // The slot of line i's sample at major coordinate p (the nearest one
+    // where the line ends short of p).
+    ptrdiff_t slot(int32_t i, int32_t p) const { return base[i] + std::clamp(p, lo[i], hi[i]); }
+};
+
+void gather_group_lines(const ViewLine* lines, int32_t count, GroupLines* g)
+{
+    const ptrdiff_t spare = (ptrdiff_t)view_setup.total_samples;
+    g->p_lo = g->full_lo = INT32_MAX;
+    g->p_hi = g->full_hi = INT32_MIN;
+    bool any_empty = false;
+    for (int32_t i = 0; i < count; i++) {
+        const ViewLine& line = lines[i];
+        if (line.count > 0) {
+            g->base[i] = (ptrdiff_t)line.offset - line.p_lo;
+            g->lo[i] = line.p_lo;
+            g->hi[i] = line.p_lo + line.count - 1;
+            g->p_lo = std::min(g->p_lo, g->lo[i]);
+            g->p_hi = std::max(g->p_hi, g->hi[i]);
+        } else {
+            g->base[i] = spare;
+            g->lo[i] = g->hi[i] = 0;
+            any_empty = true;
+        }
+    }
+    g->full_lo = INT32_MIN;
+    g->full_hi = any_empty ? INT32_MIN : INT32_MAX;
+    for (int32_t i = 0; i < count && !any_empty; i++) {
+        g->full_lo = std::max(g->full_lo, g->lo[i]);
+        g->full_hi = std::min(g->full_hi, g->hi[i]);
+    }
+}
+
+inline uint32_t* get_pixel_row(const FrameTarget& f, int32_t y)
+{
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)y * f.pitch);
+}
+
+inline bool is_in_side_sector(int32_t sector, int32_t x, int32_t y)
+{
+    const RowSectors& r = row_sectors[(size_t)y];
+    return sector == SECTOR_RIGHT ? x >= r.right_from : x <= r.left_to;
+}
+
+// One row of a top or bottom sector, pixels q0 .. q1, at0 being where the
+// line from V through q0 lies in the group's line index plus one half.
+// FULL: every line of the group has its own sample in this row.
+// The line indices below are clamped to 0 and up, where truncating equals
+// flooring.
+
+template <bool FULL>
+void fill_middle_row(const FrameTarget& f, const GroupLines& g, int32_t count, int32_t p, int32_t q0, int32_t q1,
+                     double at0, double reach)
+{
+    auto slot_of = [&](int32_t i) { return FULL ? g.base[i] + p : g.slot(i, p); };
+    const ViewSample* s = samples.data();
+    uint32_t* row = get_pixel_row(f, p);
+    float* row_depth = f.depth + (size_t)p * f.width;
+    // Lines are at least as dense as pixels, so each step moves on by one
+    // line or more; exactly one each time when the ends differ by the pixel
+    // count and neither needed clamping (the usual case when V is far off).
+    const int32_t j0 = floor_to_int(at0), j1 = floor_to_int(at0 + (q1 - q0) * reach);
+    if (j0 >= 0 && j1 <= count - 1 && j1 - j0 == q1 - q0) {
+        for (int32_t q = q0, i = j0; q <= q1; q++, i++) {
+            const ViewSample& v = s[slot_of(i)];
+            row[q] = v.color;
+            row_depth[q] = v.depth;
+        }
+        return;
+    }
+    double at = at0;
+    for (int32_t q = q0; q <= q1; q++, at += reach) {
+        const ViewSample& v = s[slot_of(std::clamp((int32_t)at, 0, count - 1))];
+        row[q] = v.color;
+        row_depth[q] = v.depth;
+    }
+}
+
+// One column p of a left or right sector, rows q0 .. q1.
+template <bool FULL>
+void fill_side_column(const FrameTarget& f, const GroupLines& g, int32_t sector, int32_t count, int32_t p,
+                      int32_t q0, int32_t q1, double at0, double reach)
+{
+    auto slot_of = [&](int32_t i) { return FULL ? g.base[i] + p : g.slot(i, p); };
+    const ViewSample* s = samples.data();
+    // The column's pixels of this sector are one stretch of rows (a
+    // sector's edge moves away from V's row on either side), so only its
+    // ends are searched; at steps with every row, as in the fill.
+    double at = at0;
+    while (q0 <= q1 && !is_in_side_sector(sector, p, q0)) {
+        q0++;
+        at += reach;
+    }
+    while (q1 >= q0 && !is_in_side_sector(sector, p, q1))
+        q1--;
+    for (int32_t q = q0; q <= q1; q++, at += reach) {
+        const ViewSample& v = s[slot_of(std::clamp((int32_t)at, 0, count - 1))];
+        get_pixel_row(f, q)[p] = v.color;
+        f.depth[(size_t)q * f.width + p] = v.depth;
+    }
+}
+
+// Near V, where only every 2^level-th line is drawn: the edge position is
+// rounded to those lines.
+void fill_thinned_span(const FrameTarget& f, const GroupLines& g, int32_t sector, int32_t count, int32_t level,
+                       int32_t p, int32_t q0, int32_t q1, double start, double reach)
+{
+    const bool middle = sector == SECTOR_TOP || sector == SECTOR_BOTTOM;
+    const double scale = 1.0 / (double)(1 << level);
+    double at = start * scale + 0.5;
+    const int32_t top = (count - 1) >> level;
+    const ViewSample* s = samples.data();
+    for (int32_t q = q0; q <= q1; q++, at += reach * scale) {
+        const ViewSample& v = s[g.slot(std::clamp((int32_t)at, 0, top) << level, p)];
+        const int32_t x = middle ? q : p, y = middle ? p : q;
+        if (!middle && !is_in_side_sector(sector, x, y))
+            continue;
+        get_pixel_row(f, y)[x] = v.color;
+        f.depth[(size_t)y * f.width + x] = v.depth;
+    }
+}
+
 // Fills the pixels whose nearest line is one of lines first .. first +
 // count - 1 of a sector, right after they were drawn, while their samples
 // are still in the cache. Along the lines' major axis p (rows for the top
@@ -111,9 +241,8 @@ void find_row_sectors(const FrameTarget& f)
 void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int32_t count)
 {
     const ViewSetup& s = view_setup;
-    const ViewLine* lines = s.lines.data() + s.sector_first[sector];
-    const uint32_t* colors = sample_colors.data();
-    const float* depths = sample_depths.data();
+    GroupLines g;
+    gather_group_lines(s.lines.data() + s.sector_first[sector] + first, count, &g);
     const int32_t w = f.width, h = f.height, last = first + count - 1;
     const bool middle = sector == SECTOR_TOP || sector == SECTOR_BOTTOM;
     const bool open_below = first == 0, open_above = last == s.sector_lines[sector] - 1;
@@ -121,31 +250,8 @@ void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int3
     const double edge = s.edge_distance[sector];
     // Only full groups are thinned near V (a partial one is the last).
     const bool thinned = count == LINE_GROUP;
-    // Per line: the slot of major coordinate 0 and its sample range; an
-    // empty line reads the spare slot after all samples, which holds fog.
-    ptrdiff_t base[LINE_GROUP];
-    int32_t line_lo[LINE_GROUP], line_hi[LINE_GROUP];
-    const ptrdiff_t spare = (ptrdiff_t)s.total_samples;
-    int32_t p_lo = INT32_MAX, p_hi = INT32_MIN;
-    for (int32_t i = 0; i < count; i++) {
-        const ViewLine& line = lines[first + i];
-        if (line.count > 0) {
-            base[i] = (ptrdiff_t)line.offset - line.p_lo;
-            line_lo[i] = line.p_lo;
-            line_hi[i] = line.p_lo + line.count - 1;
-            p_lo = std::min(p_lo, line_lo[i]);
-            p_hi = std::max(p_hi, line_hi[i]);
-        } else {
-            base[i] = spare;
-            line_lo[i] = line_hi[i] = 0;
-        }
-    }
-    // The slot of line i's sample at major coordinate p (the nearest one
-    // where the line ends short of p).
-    auto slot_of = [&](int32_t i, int32_t p) { return base[i] + std::clamp(p, line_lo[i], line_hi[i]); };
     const double* inverses = middle ? nullptr : sector == SECTOR_RIGHT ? right_inverse.data() : left_inverse.data();
-    p_lo = std::max(p_lo, 0);
-    p_hi = std::min(p_hi, (middle ? h : w) - 1);
+    const int32_t p_lo = std::max(g.p_lo, 0), p_hi = std::min(g.p_hi, (middle ? h : w) - 1);
     for (int32_t p = p_lo; p <= p_hi; p++) {
         int32_t q_lo = 0, q_hi = h - 1;
         double inverse;
@@ -175,58 +281,21 @@ void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int3
         if (q0 > q1)
             continue;
         const double reach = 1.0 / inverse;
-        const double at0 = v_minor + (q0 - v_minor) * reach + 0.5 - first;
         if (level > 0) {
-            // Every 2^level-th line: round the edge position to those.
-            const double scale = 1.0 / (double)(1 << level);
-            double at = (v_minor + (q0 - v_minor) * reach - first) * scale + 0.5;
-            const int32_t top = (count - 1) >> level;
-            for (int32_t q = q0; q <= q1; q++, at += reach * scale) {
-                const ptrdiff_t slot = slot_of(std::clamp(floor_to_int(at), 0, top) << level, p);
-                const int32_t x = middle ? q : p, y = middle ? p : q;
-                if (!middle) {
-                    const RowSectors& r = row_sectors[(size_t)y];
-                    if (sector == SECTOR_RIGHT ? x < r.right_from : x > r.left_to)
-                        continue;
-                }
-                reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)y * f.pitch)[x] = colors[slot];
-                f.depth[(size_t)y * w + x] = depths[slot];
-            }
+            fill_thinned_span(f, g, sector, count, level, p, q0, q1, v_minor + (q0 - v_minor) * reach - first, reach);
             continue;
         }
-        // Lines are at least as dense as pixels, so each step moves on by
-        // one line or more; exactly one each time when the ends differ by
-        // the pixel count and neither needed clamping.
-        const int32_t j0 = floor_to_int(at0), j1 = floor_to_int(at0 + (q1 - q0) * reach);
-        const bool one_to_one = j0 >= 0 && j1 <= count - 1 && j1 - j0 == q1 - q0;
+        const double at0 = v_minor + (q0 - v_minor) * reach + 0.5 - first;
+        const bool full = p >= g.full_lo && p <= g.full_hi;
         if (middle) {
-            uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)p * f.pitch);
-            float* row_depth = f.depth + (size_t)p * w;
-            if (one_to_one) {
-                // The usual case when V is far off.
-                for (int32_t q = q0, i = j0; q <= q1; q++, i++) {
-                    const ptrdiff_t slot = slot_of(i, p);
-                    row[q] = colors[slot];
-                    row_depth[q] = depths[slot];
-                }
-                continue;
-            }
-            double at = at0;
-            for (int32_t q = q0; q <= q1; q++, at += reach) {
-                const ptrdiff_t slot = slot_of(std::clamp(floor_to_int(at), 0, count - 1), p);
-                row[q] = colors[slot];
-                row_depth[q] = depths[slot];
-            }
-            continue;
-        }
-        double at = at0;
-        for (int32_t q = q0; q <= q1; q++, at += reach) {
-            const RowSectors& r = row_sectors[(size_t)q];
-            if (sector == SECTOR_RIGHT ? p < r.right_from : p > r.left_to)
-                continue;
-            const ptrdiff_t slot = slot_of(std::clamp(floor_to_int(at), 0, count - 1), p);
-            reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(f.pixels) + (size_t)q * f.pitch)[p] = colors[slot];
-            f.depth[(size_t)q * w + p] = depths[slot];
+            if (full)
+                fill_middle_row<true>(f, g, count, p, q0, q1, at0, reach);
+            else
+                fill_middle_row<false>(f, g, count, p, q0, q1, at0, reach);
+        } else if (full) {
+            fill_side_column<true>(f, g, sector, count, p, q0, q1, at0, reach);
+        } else {
+            fill_side_column<false>(f, g, sector, count, p, q0, q1, at0, reach);
         }
     }
 }
@@ -272,12 +341,11 @@ void render_view()
         fill_fog(f);
         return;
     }
-    if (!sample_colors.reserve(view_setup.total_samples + 1) || !sample_depths.reserve(view_setup.total_samples + 1)) {
+    if (!samples.reserve(view_setup.total_samples + 1)) {
         fill_fog(f);
         return;
     }
-    sample_colors.data()[view_setup.total_samples] = get_fog_rgb();
-    sample_depths.data()[view_setup.total_samples] = INFINITY;
+    samples.data()[view_setup.total_samples] = ViewSample{get_fog_rgb(), INFINITY};
     const double vx = view_setup.vx;
     for (int32_t x = 0; x < f.width; x++) {
         // How far along the line from V through column x the right or left
@@ -301,8 +369,7 @@ void render_view()
             const LineGroup& group = line_groups[(size_t)g];
             const int32_t first = view_setup.sector_first[group.sector] + group.first;
             for (int32_t k = first; k < first + group.count; k++)
-                render_view_line(view_setup.lines[(size_t)k], &map_blocks, &scratch, sample_colors.data(),
-                                 sample_depths.data());
+                render_view_line(view_setup.lines[(size_t)k], &map_blocks, &scratch, samples.data());
             fill_group_pixels(f, group.sector, group.first, group.count);
         }
     });

@@ -58,6 +58,12 @@ struct ViewSetup {
     size_t total_samples;
 };
 
+// One sample of a line: what its ray shows and the depth there.
+struct ViewSample {
+    uint32_t color;
+    float depth;
+};
+
 // Per-thread work memory of render_view_line.
 struct LineScratch {
     std::vector<float> slope;     // vertical per horizontal unit, ascending
@@ -82,6 +88,5 @@ struct MapBlocks {
 // Marks every block unknown, for a new frame.
 void reset_map_blocks(MapBlocks* blocks);
 
-// Draws one line into its slots of colors and depths.
-void render_view_line(const ViewLine& line, MapBlocks* blocks, LineScratch* scratch, uint32_t* colors,
-                      float* depths);
+// Draws one line into its slots of samples.
+void render_view_line(const ViewLine& line, MapBlocks* blocks, LineScratch* scratch, ViewSample* samples);
