@@ -1,4 +1,4 @@
-// bench-libs: engine_client server_lib
+// bench-libs: test_support engine_client server_lib
 // World view speed over a fixed camera path on a generated map, at the
 // client's default and largest frames and at 1920x1080, with all cores and
 // with 1, 2, 4 and 8 threads. Prints the median and worst frame time.
@@ -12,6 +12,7 @@
 #include "engine/render/render_view.h"
 #include "server/landscape.h"
 #include "shared/map_setup.h"
+#include "tests/support/render_harness.h"
 
 #include <algorithm>
 #include <chrono>
@@ -63,13 +64,6 @@ struct Figures {
     uint64_t digest;
 };
 
-// FNV-1a over 32-bit words.
-uint64_t add_to_digest(uint64_t digest, const uint32_t* words, size_t count)
-{
-    for (size_t i = 0; i < count; i++)
-        digest = (digest ^ words[i]) * 0x100000001b3ull;
-    return digest;
-}
 
 Figures time_path(const std::vector<Pose>& path, int32_t w, int32_t h, int32_t threads)
 {
@@ -79,7 +73,7 @@ Figures time_path(const std::vector<Pose>& path, int32_t w, int32_t h, int32_t t
     aim_camera(path[0], w, h);
     render_view();  // warm the buffers
     std::vector<double> ms, by_segment[5];
-    uint64_t digest = 0xcbf29ce484222325ull;
+    uint64_t digest = FRAME_DIGEST_START;
     for (size_t i = 0; i < path.size(); i++) {
         aim_camera(path[i], w, h);
         auto t0 = std::chrono::steady_clock::now();
@@ -87,9 +81,7 @@ Figures time_path(const std::vector<Pose>& path, int32_t w, int32_t h, int32_t t
         auto t1 = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         by_segment[i % 5].push_back(ms.back());
-        const FrameTarget* f = get_frame_target();
-        digest = add_to_digest(digest, pixels.data(), pixels.size());
-        digest = add_to_digest(digest, reinterpret_cast<const uint32_t*>(f->depth), pixels.size());
+        digest = add_frame_to_digest(digest);
     }
     std::sort(ms.begin(), ms.end());
     Figures f{ms[ms.size() / 2], ms.back(), {}, digest};

@@ -195,15 +195,23 @@ struct LineWalk {
     }
 
     // Draws the open samples whose rays meet the run inside this column.
-    // inv0 and inv1 are 1 / t0 and 1 / t1 (inv0 infinite at t0 = 0).
-    void fill_run(const ColumnRun& run, float t0, float t1, float inv0, float inv1, int32_t side_face)
+    // inv0 and inv1 are 1 / t0 and 1 / t1 (inv0 infinite at t0 = 0). Most
+    // runs meet no open ray: that is found here, without a call.
+    inline void fill_run(const ColumnRun& run, float t0, float t1, float inv0, float inv1, int32_t side_face)
     {
         const float up = (float)run.top - pz, down = (float)run.end - pz;
         const float lo = up > 0.0f ? up * inv1 : (t0 > 0.0f ? up * inv0 : -INFINITY);
         const float hi = down > 0.0f ? (t0 > 0.0f ? down * inv0 : INFINITY) : down * inv1;
-        std::vector<int32_t>& o = *open;
+        const std::vector<int32_t>& o = *open;
         if (o.empty() || slope[o.back()] < lo || slope[o.front()] > hi)
             return;
+        fill_open_ranges(run, t0, t1, lo, hi, side_face);
+    }
+
+    // The open rays with slopes lo .. hi meet the run.
+    void fill_open_ranges(const ColumnRun& run, float t0, float t1, float lo, float hi, int32_t side_face)
+    {
+        std::vector<int32_t>& o = *open;
         // Ranges are sorted and so are the slopes: the run meets one stretch
         // of ranges; at most one of them is split.
         size_t i = 0;
@@ -405,8 +413,9 @@ struct CellWalk {
     void enter_at(double t)
     {
         double sx = px + hx * t, sy = py + hy * t;
-        ix = std::clamp((int32_t)std::floor(sx + hx * 1e-7), 0, MAP_SIZE - 1);
-        iy = std::clamp((int32_t)std::floor(sy + hy * 1e-7), 0, MAP_SIZE - 1);
+        // Called only where the ray is at the map, well inside the int range.
+        ix = std::clamp(floor_to_int(sx + hx * 1e-7), 0, MAP_SIZE - 1);
+        iy = std::clamp(floor_to_int(sy + hy * 1e-7), 0, MAP_SIZE - 1);
         next_tx = hx > 0.0 ? (ix + 1 - px) / hx : hx < 0.0 ? (ix - px) / hx : INFINITY;
         next_ty = hy > 0.0 ? (iy + 1 - py) / hy : hy < 0.0 ? (iy - py) / hy : INFINITY;
     }
