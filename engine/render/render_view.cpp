@@ -320,6 +320,8 @@ void render_view()
         fill_fog(f);
         return;
     }
+    // The workers wake while the lines are set up.
+    reserve_render_workers(choose_thread_count());
     try {
         build_view_setup(&view_setup, f.width, f.height);
         right_inverse.assign((size_t)f.width, 0.0);
@@ -359,12 +361,11 @@ void render_view()
 
     std::atomic<int32_t> groups_taken{0};
     const int32_t group_count = (int32_t)line_groups.size();
-    const int32_t workers = reserve_render_workers(choose_thread_count());
     reset_map_blocks(&map_blocks);
-    run_on_workers(workers, [&](int32_t) {
+    run_on_workers([&](int32_t) {
         // The lines in groups of neighbours, each group then filling the
         // pixels it owns.
-        LineScratch scratch;
+        thread_local LineScratch scratch;
         for (int32_t g; (g = groups_taken.fetch_add(1)) < group_count;) {
             const LineGroup& group = line_groups[(size_t)g];
             const int32_t first = view_setup.sector_first[group.sector] + group.first;
