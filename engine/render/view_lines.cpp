@@ -85,6 +85,8 @@ inline uint32_t fade(uint32_t c, uint32_t fog, uint32_t w)
 // a costs a few steps, one far away a binary search.
 inline int32_t find_first_at_least(const float* slopes, int32_t a, int32_t b, float value)
 {
+    if (b < a || slopes[b] < value)
+        return b + 1;  // often so: the bottom of a run no ray reaches
     int32_t lo = a, step = 1;
     while (lo <= b && slopes[lo] < value) {
         a = lo + 1;
@@ -98,6 +100,8 @@ inline int32_t find_first_at_least(const float* slopes, int32_t a, int32_t b, fl
 // (a - 1 when none), searched from b inwards.
 inline int32_t find_last_at_most(const float* slopes, int32_t a, int32_t b, float value)
 {
+    if (b < a || slopes[a] > value)
+        return a - 1;
     int32_t hi = b, step = 1;
     while (hi >= a && slopes[hi] > value) {
         b = hi - 1;
