@@ -46,12 +46,14 @@ private:
 struct RowSectors {
     int32_t left_to, right_from;
     int32_t middle;  // SECTOR_TOP or SECTOR_BOTTOM
-    double inverse_reach;
+    double inverse_reach, reach;
 };
 
 ViewSetup view_setup;
 SampleArray<ViewSample> samples;
-std::vector<double> right_inverse, left_inverse;
+std::vector<double> right_inverse, left_inverse, right_reach, left_reach;
+// Per sector, along its major axis: get_line_level of each row or column.
+std::vector<int8_t> major_levels[SECTOR_COUNT];
 struct LineGroup {
     int32_t sector, first, count, cost;
 };
@@ -95,6 +97,7 @@ void find_row_sectors(const FrameTarget& f)
         r.right_from = std::max(r.right_from, r.left_to + 1);
         r.middle = dy > 0.0 ? SECTOR_BOTTOM : SECTOR_TOP;
         r.inverse_reach = dy > 0.0 ? dy / (h - 1 - vy) : dy / -vy;
+        r.reach = 1.0 / r.inverse_reach;
     }
 }
 
@@ -246,15 +249,16 @@ void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int3
     const int32_t w = f.width, h = f.height, last = first + count - 1;
     const bool middle = sector == SECTOR_TOP || sector == SECTOR_BOTTOM;
     const bool open_below = first == 0, open_above = last == s.sector_lines[sector] - 1;
-    const double v_minor = middle ? s.vx : s.vy, v_major = middle ? s.vy : s.vx;
-    const double edge = s.edge_distance[sector];
+    const double v_minor = middle ? s.vx : s.vy;
     // Only full groups are thinned near V (a partial one is the last).
     const bool thinned = count == LINE_GROUP;
     const double* inverses = middle ? nullptr : sector == SECTOR_RIGHT ? right_inverse.data() : left_inverse.data();
+    const double* reaches = middle ? nullptr : sector == SECTOR_RIGHT ? right_reach.data() : left_reach.data();
+    const int8_t* levels = major_levels[sector].data();
     const int32_t p_lo = std::max(g.p_lo, 0), p_hi = std::min(g.p_hi, (middle ? h : w) - 1);
     for (int32_t p = p_lo; p <= p_hi; p++) {
         int32_t q_lo = 0, q_hi = h - 1;
-        double inverse;
+        double inverse, reach;
         if (middle) {
             const RowSectors& r = row_sectors[(size_t)p];
             if (r.middle != sector)
@@ -262,17 +266,19 @@ void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int3
             q_lo = r.left_to + 1;
             q_hi = r.right_from - 1;
             inverse = r.inverse_reach;
+            reach = r.reach;
         } else {
             inverse = inverses[p];
             if (!(inverse > 0.0))
                 continue;
+            reach = reaches[p];
         }
         // The pixels this group owns, then each one's line among those of
         // this row's level (clamped to the group at the ends, where rounding
         // may differ by one line). Boundaries between groups lie half way
         // between the nearest lines of the row's level on either side; a
         // full group is on at least one side of each, so both agree on it.
-        const int32_t boundary_level = get_line_level(std::fabs(p - v_major), edge);
+        const int32_t boundary_level = levels[p];
         const int32_t level = thinned ? boundary_level : 0;
         const double half = boundary_level ? (double)(1 << (boundary_level - 1)) : 0.5;
         const double offset = v_minor - v_minor * inverse;
@@ -280,7 +286,6 @@ void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int3
         const int32_t q1 = std::min(open_above ? INT32_MAX : ceil_to_int(offset + (last + 1 - half) * inverse) - 1, q_hi);
         if (q0 > q1)
             continue;
-        const double reach = 1.0 / inverse;
         if (level > 0) {
             fill_thinned_span(f, g, sector, count, level, p, q0, q1, v_minor + (q0 - v_minor) * reach - first, reach);
             continue;
@@ -326,6 +331,12 @@ void render_view()
         build_view_setup(&view_setup, f.width, f.height);
         right_inverse.assign((size_t)f.width, 0.0);
         left_inverse.assign((size_t)f.width, 0.0);
+        right_reach.assign((size_t)f.width, 0.0);
+        left_reach.assign((size_t)f.width, 0.0);
+        for (int32_t sector = 0; sector < SECTOR_COUNT; sector++) {
+            const bool middle = sector == SECTOR_TOP || sector == SECTOR_BOTTOM;
+            major_levels[sector].resize((size_t)(middle ? f.height : f.width));
+        }
         // Groups go out dearest first, so that the cheap ones even out the
         // workers' ends; a line costs its samples and a walk of the map.
         line_groups.clear();
@@ -352,10 +363,22 @@ void render_view()
     for (int32_t x = 0; x < f.width; x++) {
         // How far along the line from V through column x the right or left
         // edge lies, inverted.
-        if (x > vx)
+        if (x > vx) {
             right_inverse[(size_t)x] = (x - vx) / (f.width - 1 - vx);
-        else
+            right_reach[(size_t)x] = 1.0 / right_inverse[(size_t)x];
+        } else {
             left_inverse[(size_t)x] = (vx - x) / vx;
+            left_reach[(size_t)x] = 1.0 / left_inverse[(size_t)x];
+        }
+    }
+    for (int32_t sector = 0; sector < SECTOR_COUNT; sector++) {
+        if (view_setup.sector_lines[sector] == 0)
+            continue;
+        const bool middle = sector == SECTOR_TOP || sector == SECTOR_BOTTOM;
+        const double v_major = middle ? view_setup.vy : view_setup.vx;
+        std::vector<int8_t>& levels = major_levels[sector];
+        for (size_t p = 0; p < levels.size(); p++)
+            levels[p] = (int8_t)get_line_level(std::fabs((int32_t)p - v_major), view_setup.edge_distance[sector]);
     }
     find_row_sectors(f);
 
