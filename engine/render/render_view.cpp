@@ -1,5 +1,6 @@
 #include "engine/render/render_view.h"
 
+#include "engine/map/voxel_storage.h"
 #include "engine/render/render_target.h"
 #include "engine/render/render_workers.h"
 #include "engine/render/view_lines.h"
@@ -60,7 +61,10 @@ struct LineGroup {
 std::vector<LineGroup> line_groups;
 
 std::vector<RowSectors> row_sectors;
+// The block tops stay good while the map does.
 MapBlocks map_blocks;
+bool map_blocks_valid = false;
+uint32_t map_blocks_revision = 0;
 
 void fill_fog(const FrameTarget& f)
 {
@@ -384,7 +388,11 @@ void render_view()
 
     std::atomic<int32_t> groups_taken{0};
     const int32_t group_count = (int32_t)line_groups.size();
-    reset_map_blocks(&map_blocks);
+    if (!map_blocks_valid || map_blocks_revision != map_revision) {
+        reset_map_blocks(&map_blocks);
+        map_blocks_valid = true;
+        map_blocks_revision = map_revision;
+    }
     run_on_workers([&](int32_t) {
         // The lines in groups of neighbours, each group then filling the
         // pixels it owns.

@@ -76,8 +76,8 @@ struct LineScratch {
 void build_view_setup(ViewSetup* setup, int32_t width, int32_t height);
 
 // The map in blocks of BLOCK_SIZE x BLOCK_SIZE columns: the highest solid
-// layer (smallest z) of each, found by the first worker that needs it in a
-// frame (NO_BLOCK_TOP until then; workers that race find the same value).
+// layer (smallest z) of each, found by the first worker that needs it
+// (NO_BLOCK_TOP until then; workers that race find the same value).
 // Rays that pass above a block's highest voxel skip it whole.
 constexpr int32_t BLOCK_SHIFT = 3, BLOCK_SIZE = 1 << BLOCK_SHIFT, BLOCKS_ACROSS = 512 >> BLOCK_SHIFT;
 constexpr uint8_t NO_BLOCK_TOP = 255;
@@ -85,7 +85,7 @@ struct MapBlocks {
     std::atomic<uint8_t> top[BLOCKS_ACROSS * BLOCKS_ACROSS];
 };
 
-// Marks every block unknown, for a new frame.
+// Marks every block unknown, for a changed map.
 void reset_map_blocks(MapBlocks* blocks);
 
 // Draws one line into its slots of samples.

@@ -273,6 +273,40 @@ TEST_F(RenderViewTest, MenuViewFromTheMapCornerLeavesOffMapSpaceEmpty)
     EXPECT_FALSE(std::isinf(depth[90 * 160 + 120]));
 }
 
+TEST_F(RenderViewTest, EachFrameDrawsTheMapAsItIsThen)
+{
+    // Ground that falls away beyond x 280: the rays that clear its edge
+    // pass over whole blocks of the low ground, until a wall built there
+    // between two frames stands in their way.
+    load_test_map(make_map_stream([](int x, int) { return solid_bits(x < 280 ? 40 : 60, 64); },
+                                  [](int, int, int) { return 0x7F406080u; }));
+    MemoryFrame f = make_memory_frame(64, 48);
+    const float pos[3] = {256.5f, 256.5f, 37.5f};
+    const float right[3] = {0, 1, 0}, down[3] = {0, 0, 1}, forward[3] = {1, 0, 0};
+    auto centre_depth = [&] {
+        voxsetframebuffer(f.pixels.data(), 64 * 4, 64, 48);
+        set_axes(right, down, forward, pos, f);
+        render_view();
+        return get_frame_target()->depth[24 * 64 + 32];
+    };
+    auto edit_wall = [](bool build) {
+        edit_box = EditBox{300, 301, 250, 263, 20, 60};
+        for (int y = 250; y < 263; y++) {
+            ColumnEdit* e = begin_column_edit(300, y);
+            if (build)
+                insert_solid_run(e, 20, 60);
+            else
+                remove_solid_run(e);
+        }
+        finish_column_edits();
+    };
+    EXPECT_TRUE(std::isinf(centre_depth()));
+    edit_wall(true);
+    EXPECT_NEAR(centre_depth(), 43.5f, 0.01f);
+    edit_wall(false);
+    EXPECT_TRUE(std::isinf(centre_depth()));
+}
+
 TEST_F(RenderViewTest, KeptMenuDepthsFollowTheCameraTheFrameSizeAndTheMap)
 {
     load_generated_map(3);
