@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -128,13 +129,37 @@ inline float next_float_down(float v)
     return -next_float_up(-v);
 }
 
+// The samples that no run has covered yet: sorted, disjoint ranges a .. b
+// as pairs of entries. Ranges lie at least one covered sample apart, so n
+// samples need at most n + 1 entries.
+struct OpenRanges {
+    int32_t* at;
+    int32_t size;  // entries, two per range
+
+    bool empty() const { return size == 0; }
+    int32_t front() const { return at[0]; }
+    int32_t back() const { return at[size - 1]; }
+    void insert(int32_t i, int32_t a, int32_t b)
+    {
+        memmove(at + i + 2, at + i, (size_t)(size - i) * sizeof *at);
+        at[i] = a;
+        at[i + 1] = b;
+        size += 2;
+    }
+    void erase(int32_t i)
+    {
+        memmove(at + i, at + i + 2, (size_t)(size - i - 2) * sizeof *at);
+        size -= 2;
+    }
+};
+
 // The walk of one line: samples in ascending slope order (k), written to
 // out[k * out_step].
 struct LineWalk {
     const float* slope;
     const float* unit;
     const float* inverse;
-    std::vector<int32_t>* open;
+    OpenRanges open;
     ViewSample* out;
     ptrdiff_t out_step;
     float pz;
@@ -206,8 +231,7 @@ struct LineWalk {
         const float up = (float)run.top - pz, down = (float)run.end - pz;
         const float lo = up > 0.0f ? up * inv1 : (t0 > 0.0f ? up * inv0 : -INFINITY);
         const float hi = down > 0.0f ? (t0 > 0.0f ? down * inv0 : INFINITY) : down * inv1;
-        const std::vector<int32_t>& o = *open;
-        if (o.empty() || slope[o.back()] < lo || slope[o.front()] > hi)
+        if (open.empty() || slope[open.back()] < lo || slope[open.front()] > hi)
             return;
         fill_open_ranges(run, t0, t1, lo, hi, side_face);
     }
@@ -215,14 +239,14 @@ struct LineWalk {
     // The open rays with slopes lo .. hi meet the run.
     void fill_open_ranges(const ColumnRun& run, float t0, float t1, float lo, float hi, int32_t side_face)
     {
-        std::vector<int32_t>& o = *open;
+        OpenRanges& o = open;
         // Ranges are sorted and so are the slopes: the run meets one stretch
         // of ranges; at most one of them is split.
-        size_t i = 0;
-        while (i < o.size() && slope[o[i + 1]] < lo)
+        int32_t i = 0;
+        while (i < o.size && slope[o.at[i + 1]] < lo)
             i += 2;
-        while (i < o.size() && slope[o[i]] <= hi) {
-            const int32_t a = o[i], b = o[i + 1];
+        while (i < o.size && slope[o.at[i]] <= hi) {
+            const int32_t a = o.at[i], b = o.at[i + 1];
             const bool from_a = slope[a] >= lo, to_b = slope[b] <= hi;
             // Searched from the covered end: runs usually cover a few
             // samples next to what is already drawn.
@@ -241,18 +265,18 @@ struct LineWalk {
             }
             draw_samples(run, k0, k1, t0, t1, side_face);
             if (k0 > a && k1 < b) {
-                o[i + 1] = k0 - 1;
-                o.insert(o.begin() + (ptrdiff_t)i + 2, {k1 + 1, b});
+                o.at[i + 1] = k0 - 1;
+                o.insert(i + 2, k1 + 1, b);
                 return;
             }
             if (k0 > a) {
-                o[i + 1] = k0 - 1;
+                o.at[i + 1] = k0 - 1;
                 i += 2;
             } else if (k1 < b) {
-                o[i] = k1 + 1;
+                o.at[i] = k1 + 1;
                 return;
             } else {
-                o.erase(o.begin() + (ptrdiff_t)i, o.begin() + (ptrdiff_t)i + 2);
+                o.erase(i);
             }
         }
     }
@@ -260,10 +284,9 @@ struct LineWalk {
     // Whatever is still open sees nothing within the view distance.
     void fill_open_with_fog()
     {
-        const std::vector<int32_t>& o = *open;
-        for (size_t i = 0; i < o.size(); i += 2) {
-            ViewSample* first = out_step > 0 ? out + o[i] : out - o[i + 1];
-            std::fill(first, first + (o[i + 1] - o[i] + 1), ViewSample{fog, INFINITY});
+        for (int32_t i = 0; i < open.size; i += 2) {
+            ViewSample* first = out_step > 0 ? out + open.at[i] : out - open.at[i + 1];
+            std::fill(first, first + (open.at[i + 1] - open.at[i] + 1), ViewSample{fog, INFINITY});
         }
     }
 };
@@ -510,7 +533,7 @@ struct ColumnSpan {
 void draw_column(LineWalk* walk, uint32_t column, double pz, double t0, double t1, int32_t side_face,
                  ColumnSpan* span)
 {
-    const std::vector<int32_t>& open = *walk->open;
+    const OpenRanges& open = walk->open;
     const double m_lo = walk->slope[open.front()], m_hi = walk->slope[open.back()];
     double z_a = pz + std::min(m_lo * t0, m_lo * t1), z_b = pz + std::max(m_hi * t0, m_hi * t1);
     if (!(z_b >= 0.0 && z_a < 64.0))
@@ -556,7 +579,7 @@ void walk_line_cells(const ViewLine& line, MapBlocks* blocks, LineWalk* walk)
     if (!(stretch.t_in < stretch.t_out))
         return;
     const double t_out = stretch.t_out, pz = c.pos[2];
-    const std::vector<int32_t>& open = *walk->open;
+    const OpenRanges& open = walk->open;
     CellWalk cells(c.pos[0], c.pos[1], line.h[0], line.h[1]);
     cells.enter_at(stretch.t_in);
     double t0 = stretch.t_in;
@@ -596,9 +619,11 @@ void render_view_line(const ViewLine& line, MapBlocks* blocks, LineScratch* scra
     if (n <= 0)
         return;
     const bool ascending = set_up_line_rays(line, scratch);
-    scratch->open.assign({0, n - 1});
+    scratch->open.resize((size_t)n + 2);
+    scratch->open[0] = 0;
+    scratch->open[1] = n - 1;
     const size_t k0_slot = ascending ? line.offset : line.offset + (size_t)(n - 1);
-    LineWalk walk{scratch->slope.data(), scratch->unit.data(), scratch->inverse.data(), &scratch->open,
+    LineWalk walk{scratch->slope.data(), scratch->unit.data(), scratch->inverse.data(), {scratch->open.data(), 2},
                   samples + k0_slot, ascending ? 1 : -1, (float)view_camera.pos[2], get_fog_rgb(), 0};
     walk_line_cells(line, blocks, &walk);
     walk.fill_open_with_fog();
