@@ -1,8 +1,8 @@
 // bench-libs: client_lib test_support server_lib
 // The cost of a menu frame's own work at 800x600 and 1920x1080 on a
-// generated map: the frame start that draws the world for its depths every
-// frame, against begin_menu_frame, which keeps them while the map and the
-// camera stay; the weapon menu's three turning guns; and presenting a frame
+// generated map: begin_menu_frame while the map changes every frame (it then
+// draws the world for its depths each time) and while it stays (it keeps
+// them); the weapon menu's three turning guns; and presenting a frame
 // that changed against one already on screen (SDL's dummy driver unless
 // another is chosen, so this shows the check's cost, not a display's).
 // Prints the median and worst time of each over 120 frames.
@@ -10,13 +10,12 @@
 
 #include "client/game/client_config.h"
 #include "client/game/name_entry.h"
-#include "client/presentation/frame_fill.h"
 #include "engine/map/sprite.h"
+#include "engine/map/voxel_storage.h"
 #include "engine/platform/frame_buffer.h"
 #include "engine/platform/window.h"
 #include "engine/render/draw_sprite.h"
 #include "engine/render/render_target.h"
-#include "engine/render/render_view.h"
 #include "engine/render/rotate_axes.h"
 #include "tests/support/render_harness.h"
 
@@ -43,22 +42,6 @@ void report(const char* name, const std::function<void(int)>& body)
     std::sort(ms.begin(), ms.end());
     printf("  %-44s %8.3f %8.3f\n", name, ms[ms.size() / 2], ms.back());
     fflush(stdout);
-}
-
-// The menu frame start as it was: the world drawn for its depths every frame.
-void begin_menu_frame_drawing_the_world()
-{
-    uint32_t* pixels = nullptr;
-    int pitch = 0;
-    if (lock_frame_buffer(&pixels, &pitch)) {
-        const int width = client_config.screen_width, height = client_config.screen_height;
-        voxsetframebuffer(pixels, pitch, width, height);
-        const float position[3] = {0, 0, 0}, right[3] = {1, 0, 0}, down[3] = {0, 1, 0}, forward[3] = {0, 0, 1};
-        set_camera(position, right, down, forward, (float)(width >> 1), (float)(height >> 1), (float)(width >> 1));
-        render_view();
-        unlock_frame_buffer();
-    }
-    fill_frame(0);
 }
 
 // The weapon menu's guns at game_time t, drawn as the menu draws them.
@@ -104,7 +87,12 @@ int main(int argc, char** argv)
             return 1;
         }
         printf("%dx%d\n", size[0], size[1]);
-        report("frame start drawing the world every frame", [](int) { begin_menu_frame_drawing_the_world(); });
+        // A map that changes every frame makes the frame start draw the world
+        // each time, as it always did before it kept the depths.
+        report("begin_menu_frame, the map changing", [](int) {
+            map_revision++;
+            begin_menu_frame();
+        });
         report("begin_menu_frame (depths kept)", [](int) { begin_menu_frame(); });
         report("weapon menu guns", [&](int i) {
             begin_menu_frame();
