@@ -51,12 +51,17 @@ struct RowSectors {
 };
 
 ViewSetup view_setup;
-SampleArray<ViewSample> samples;
+// Each worker draws a group's lines into a buffer of its own and fills the
+// group's pixels from it at once, so the samples never leave that core's
+// cache; a spare slot after the largest group holds fog.
+constexpr int32_t MAX_RENDER_WORKERS = 64;
+SampleArray<ViewSample> worker_samples[MAX_RENDER_WORKERS];
 std::vector<double> right_inverse, left_inverse, right_reach, left_reach;
 // Per sector, along its major axis: get_line_level of each row or column.
 std::vector<int8_t> major_levels[SECTOR_COUNT];
 struct LineGroup {
     int32_t sector, first, count, cost;
+    size_t first_offset, span;  // its samples' place in the frame's slots
 };
 std::vector<LineGroup> line_groups;
 
@@ -106,9 +111,10 @@ void find_row_sectors(const FrameTarget& f)
 }
 
 // The lines of one group as the pixel fill reads them: per line the slot of
-// major coordinate 0 and its sample range; an empty line reads the spare
-// slot after all samples, which holds fog.
+// major coordinate 0 in the worker's samples and its sample range; an empty
+// line reads the spare slot, which holds fog.
 struct GroupLines {
+    const ViewSample* samples;
     ptrdiff_t base[LINE_GROUP];
     int32_t lo[LINE_GROUP], hi[LINE_GROUP];
     int32_t p_lo, p_hi;        // the major coordinates that any line reaches
@@ -119,16 +125,18 @@ struct GroupLines {
     ptrdiff_t slot(int32_t i, int32_t p) const { return base[i] + std::clamp(p, lo[i], hi[i]); }
 };
 
-void gather_group_lines(const ViewLine* lines, int32_t count, GroupLines* g)
+// samples holds the group's lines from the one at first_offset on.
+void gather_group_lines(const ViewLine* lines, int32_t count, const ViewSample* samples, size_t first_offset,
+                        ptrdiff_t spare, GroupLines* g)
 {
-    const ptrdiff_t spare = (ptrdiff_t)view_setup.total_samples;
+    g->samples = samples;
     g->p_lo = g->full_lo = INT32_MAX;
     g->p_hi = g->full_hi = INT32_MIN;
     bool any_empty = false;
     for (int32_t i = 0; i < count; i++) {
         const ViewLine& line = lines[i];
         if (line.count > 0) {
-            g->base[i] = (ptrdiff_t)line.offset - line.p_lo;
+            g->base[i] = (ptrdiff_t)(line.offset - first_offset) - line.p_lo;
             g->lo[i] = line.p_lo;
             g->hi[i] = line.p_lo + line.count - 1;
             g->p_lo = std::min(g->p_lo, g->lo[i]);
@@ -169,7 +177,7 @@ void fill_middle_row(const FrameTarget& f, const GroupLines& g, int32_t count, i
                      double at0, double reach)
 {
     auto slot_of = [&](int32_t i) { return FULL ? g.base[i] + p : g.slot(i, p); };
-    const ViewSample* s = samples.data();
+    const ViewSample* s = g.samples;
     uint32_t* row = get_pixel_row(f, p);
     float* row_depth = f.depth + (size_t)p * f.width;
     // Lines are at least as dense as pixels, so each step moves on by one
@@ -198,7 +206,7 @@ void fill_side_column(const FrameTarget& f, const GroupLines& g, int32_t sector,
                       int32_t q0, int32_t q1, double at0, double reach)
 {
     auto slot_of = [&](int32_t i) { return FULL ? g.base[i] + p : g.slot(i, p); };
-    const ViewSample* s = samples.data();
+    const ViewSample* s = g.samples;
     // The column's pixels of this sector are one stretch of rows (a
     // sector's edge moves away from V's row on either side), so only its
     // ends are searched; at steps with every row, as in the fill.
@@ -225,7 +233,7 @@ void fill_thinned_span(const FrameTarget& f, const GroupLines& g, int32_t sector
     const double scale = 1.0 / (double)(1 << level);
     double at = start * scale + 0.5;
     const int32_t top = (count - 1) >> level;
-    const ViewSample* s = samples.data();
+    const ViewSample* s = g.samples;
     for (int32_t q = q0; q <= q1; q++, at += reach * scale) {
         const ViewSample& v = s[g.slot(std::clamp((int32_t)at, 0, top) << level, p)];
         const int32_t x = middle ? q : p, y = middle ? p : q;
@@ -245,11 +253,12 @@ void fill_thinned_span(const FrameTarget& f, const GroupLines& g, int32_t sector
 // pixel. So line j owns the pixels from ceil(b(j)) up to ceil(b(j + 1)) - 1,
 // b(j) being where that function passes j - 1/2; every group computes each
 // b the same way, so every pixel of the frame is written exactly once.
-void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int32_t count)
+void fill_group_pixels(const FrameTarget& f, int32_t sector, int32_t first, int32_t count,
+                       const ViewSample* samples, size_t first_offset, ptrdiff_t spare)
 {
     const ViewSetup& s = view_setup;
     GroupLines g;
-    gather_group_lines(s.lines.data() + s.sector_first[sector] + first, count, &g);
+    gather_group_lines(s.lines.data() + s.sector_first[sector] + first, count, samples, first_offset, spare, &g);
     const int32_t w = f.width, h = f.height, last = first + count - 1;
     const bool middle = sector == SECTOR_TOP || sector == SECTOR_BOTTOM;
     const bool open_below = first == 0, open_above = last == s.sector_lines[sector] - 1;
@@ -330,7 +339,8 @@ void render_view()
         return;
     }
     // The workers wake while the lines are set up.
-    reserve_render_workers(choose_thread_count());
+    const int32_t workers = reserve_render_workers(choose_thread_count());
+    size_t group_span = 0;
     try {
         build_view_setup(&view_setup, f.width, f.height);
         right_inverse.assign((size_t)f.width, 0.0);
@@ -347,9 +357,14 @@ void render_view()
         for (int32_t sector = 0; sector < SECTOR_COUNT; sector++)
             for (int32_t j = 0; j < view_setup.sector_lines[sector]; j += LINE_GROUP) {
                 int32_t count = std::min(LINE_GROUP, view_setup.sector_lines[sector] - j), cost = 0;
+                const ViewLine* lines = view_setup.lines.data() + view_setup.sector_first[sector] + j;
                 for (int32_t k = 0; k < count; k++)
-                    cost += view_setup.lines[(size_t)(view_setup.sector_first[sector] + j + k)].count + 200;
-                line_groups.push_back({sector, j, count, cost});
+                    cost += lines[k].count + 200;
+                // Lines lie in the slots in their order.
+                const size_t first_offset = lines[0].offset;
+                const size_t span = lines[count - 1].offset + (size_t)lines[count - 1].count - first_offset;
+                line_groups.push_back({sector, j, count, cost, first_offset, span});
+                group_span = std::max(group_span, span);
             }
         std::stable_sort(line_groups.begin(), line_groups.end(),
                          [](const LineGroup& a, const LineGroup& b) { return a.cost > b.cost; });
@@ -358,11 +373,13 @@ void render_view()
         fill_fog(f);
         return;
     }
-    if (!samples.reserve(view_setup.total_samples + 1)) {
-        fill_fog(f);
-        return;
+    for (int32_t i = 0; i < workers; i++) {
+        if (!worker_samples[i].reserve(group_span + 1)) {
+            fill_fog(f);
+            return;
+        }
+        worker_samples[i].data()[group_span] = ViewSample{get_fog_rgb(), INFINITY};
     }
-    samples.data()[view_setup.total_samples] = ViewSample{get_fog_rgb(), INFINITY};
     const double vx = view_setup.vx;
     for (int32_t x = 0; x < f.width; x++) {
         // How far along the line from V through column x the right or left
@@ -393,16 +410,20 @@ void render_view()
         map_blocks_valid = true;
         map_blocks_revision = map_revision;
     }
-    run_on_workers([&](int32_t) {
+    run_on_workers([&](int32_t worker) {
         // The lines in groups of neighbours, each group then filling the
         // pixels it owns.
         thread_local LineScratch scratch;
+        ViewSample* own = worker_samples[worker].data();
         for (int32_t g; (g = groups_taken.fetch_add(1)) < group_count;) {
             const LineGroup& group = line_groups[(size_t)g];
             const int32_t first = view_setup.sector_first[group.sector] + group.first;
-            for (int32_t k = first; k < first + group.count; k++)
-                render_view_line(view_setup.lines[(size_t)k], &map_blocks, &scratch, samples.data());
-            fill_group_pixels(f, group.sector, group.first, group.count);
+            for (int32_t k = first; k < first + group.count; k++) {
+                const ViewLine& line = view_setup.lines[(size_t)k];
+                render_view_line(line, &map_blocks, &scratch, own + (line.offset - group.first_offset));
+            }
+            fill_group_pixels(f, group.sector, group.first, group.count, own, group.first_offset,
+                              (ptrdiff_t)group_span);
         }
     });
 }

@@ -613,7 +613,7 @@ void walk_line_cells(const ViewLine& line, MapBlocks* blocks, LineWalk* walk)
 
 }  // namespace
 
-void render_view_line(const ViewLine& line, MapBlocks* blocks, LineScratch* scratch, ViewSample* samples)
+void render_view_line(const ViewLine& line, MapBlocks* blocks, LineScratch* scratch, ViewSample* line_samples)
 {
     const int32_t n = line.count;
     if (n <= 0)
@@ -622,9 +622,9 @@ void render_view_line(const ViewLine& line, MapBlocks* blocks, LineScratch* scra
     scratch->open.resize((size_t)n + 2);
     scratch->open[0] = 0;
     scratch->open[1] = n - 1;
-    const size_t k0_slot = ascending ? line.offset : line.offset + (size_t)(n - 1);
+    const size_t k0_slot = ascending ? 0 : (size_t)(n - 1);
     LineWalk walk{scratch->slope.data(), scratch->unit.data(), scratch->inverse.data(), {scratch->open.data(), 2},
-                  samples + k0_slot, ascending ? 1 : -1, (float)view_camera.pos[2], get_fog_rgb(), 0};
+                  line_samples + k0_slot, ascending ? 1 : -1, (float)view_camera.pos[2], get_fog_rgb(), 0};
     walk_line_cells(line, blocks, &walk);
     walk.fill_open_with_fog();
 }

@@ -88,5 +88,5 @@ struct MapBlocks {
 // Marks every block unknown, for a changed map.
 void reset_map_blocks(MapBlocks* blocks);
 
-// Draws one line into its slots of samples.
-void render_view_line(const ViewLine& line, MapBlocks* blocks, LineScratch* scratch, ViewSample* samples);
+// Draws one line into its samples, line_samples[0 .. count - 1].
+void render_view_line(const ViewLine& line, MapBlocks* blocks, LineScratch* scratch, ViewSample* line_samples);
