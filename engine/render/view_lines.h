@@ -55,7 +55,6 @@ struct ViewSetup {
     int32_t sector_first[SECTOR_COUNT], sector_lines[SECTOR_COUNT];
     double edge_distance[SECTOR_COUNT];  // from V to the edge along the major axis
     std::vector<ViewLine> lines;
-    size_t total_samples;
 };
 
 // One sample of a line: what its ray shows and the depth there.

@@ -95,5 +95,4 @@ void build_view_setup(ViewSetup* setup, int32_t width, int32_t height)
             setup->lines.push_back(line);
         }
     }
-    setup->total_samples = offset;
 }
