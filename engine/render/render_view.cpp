@@ -17,7 +17,7 @@
 namespace {
 
 // Sample buffers, kept between frames and never cleared: every slot a
-// frame reads was written by that frame.
+// group reads was written for that group, the spare one for the frame.
 template <typename T>
 class SampleArray {
 public:
@@ -61,7 +61,7 @@ std::vector<double> right_inverse, left_inverse, right_reach, left_reach;
 std::vector<int8_t> major_levels[SECTOR_COUNT];
 struct LineGroup {
     int32_t sector, first, count, cost;
-    size_t first_offset, span;  // its samples' place in the frame's slots
+    size_t first_offset;  // the slot of its first line's first sample
 };
 std::vector<LineGroup> line_groups;
 
@@ -363,7 +363,7 @@ void render_view()
                 // Lines lie in the slots in their order.
                 const size_t first_offset = lines[0].offset;
                 const size_t span = lines[count - 1].offset + (size_t)lines[count - 1].count - first_offset;
-                line_groups.push_back({sector, j, count, cost, first_offset, span});
+                line_groups.push_back({sector, j, count, cost, first_offset});
                 group_span = std::max(group_span, span);
             }
         std::stable_sort(line_groups.begin(), line_groups.end(),
