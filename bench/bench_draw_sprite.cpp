@@ -63,6 +63,8 @@ int main(int argc, char** argv)
     }
     MemoryFrame frame = make_memory_frame(1280, 960);
     std::vector<double> ms;
+    uint64_t digest = FRAME_DIGEST_START;
+    const float light[3] = {0.3f, -0.5f, 0.8f};
     for (int f = 0; f < frames; f++) {
         aim_at_frame(&frame, eye, make_camera_axes(6.2832f * (float)f / (float)frames, 0.1f, 0.0f));
         render_view();
@@ -71,11 +73,17 @@ int main(int argc, char** argv)
             draw_sprite(&s, 1, nullptr);
         auto t1 = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        digest = add_frame_to_digest(digest);
+        render_view();
+        for (const Sprite& s : sprites)
+            draw_sprite(&s, 0, light);
+        digest = add_frame_to_digest(digest);
     }
     std::sort(ms.begin(), ms.end());
     printf("draw_sprite: %zu sprites (217 body parts, 128 objects) per frame at 1280x960, %d frames\n",
            sprites.size(), frames);
-    printf("median %.2f ms, worst %.2f ms\n", ms[ms.size() / 2], ms.back());
+    printf("median %.2f ms, worst %.2f ms, digest %016llx\n", ms[ms.size() / 2], ms.back(),
+           (unsigned long long)digest);
     for (Kv6Model* m : models)
         free_kv6_model(m);
     free_zbuffer();

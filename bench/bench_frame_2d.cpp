@@ -86,6 +86,15 @@ bool open_frame()
     return create_main_window(WIDTH, HEIGHT, 1) && initdirectdraw(WIDTH, HEIGHT, 1) == 1;
 }
 
+// A frame the same as the one on screen is not presented again, so each
+// presented frame differs in a pixel.
+void present_changed_frame()
+{
+    static uint32_t count = 0;
+    frame_surface->pixels[0] = ++count & 0xFFFFFF;
+    present_frame();
+}
+
 void close_frame()
 {
     release_directdraw();
@@ -104,7 +113,7 @@ static void BM_PresentFrame1920x1080(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        present_frame();
+        present_changed_frame();
     close_frame();
 }
 BENCHMARK(BM_PresentFrame1920x1080)->Unit(benchmark::kMillisecond);
@@ -154,7 +163,7 @@ static void report(const char* name, F&& body)
 int main()
 {
     if (open_frame()) {
-        report("present 1920x1080", present_frame);
+        report("present 1920x1080", present_changed_frame);
         close_frame();
     }
     report("full screen 6x8 text", fill_screen_6x8);

@@ -1,15 +1,18 @@
-// bench-libs: engine_client server_lib
+// bench-libs: test_support engine_client server_lib
 // World view speed over a fixed camera path on a generated map, at the
 // client's default and largest frames and at 1920x1080, with all cores and
 // with 1, 2, 4 and 8 threads. Prints the median and worst frame time.
 // Usage: bench_render_view [frames per segment, default 24] [threads] [width]
-// (the last two pick one row of the table).
+// (the last two pick one row of the table). Each row ends with a digest of
+// every frame's pixels and depths, the same for every thread count, so a
+// change to the renderer shows whether it draws exactly what it drew before.
 
 #include "engine/map/map_query.h"
 #include "engine/render/render_target.h"
 #include "engine/render/render_view.h"
 #include "server/landscape.h"
 #include "shared/map_setup.h"
+#include "tests/support/render_harness.h"
 
 #include <algorithm>
 #include <chrono>
@@ -58,7 +61,9 @@ std::vector<Pose> make_camera_path(int32_t per_segment)
 struct Figures {
     double median, worst;
     double segment_median[5];
+    uint64_t digest;
 };
+
 
 Figures time_path(const std::vector<Pose>& path, int32_t w, int32_t h, int32_t threads)
 {
@@ -68,6 +73,7 @@ Figures time_path(const std::vector<Pose>& path, int32_t w, int32_t h, int32_t t
     aim_camera(path[0], w, h);
     render_view();  // warm the buffers
     std::vector<double> ms, by_segment[5];
+    uint64_t digest = FRAME_DIGEST_START;
     for (size_t i = 0; i < path.size(); i++) {
         aim_camera(path[i], w, h);
         auto t0 = std::chrono::steady_clock::now();
@@ -75,9 +81,10 @@ Figures time_path(const std::vector<Pose>& path, int32_t w, int32_t h, int32_t t
         auto t1 = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         by_segment[i % 5].push_back(ms.back());
+        digest = add_frame_to_digest(digest);
     }
     std::sort(ms.begin(), ms.end());
-    Figures f{ms[ms.size() / 2], ms.back(), {}};
+    Figures f{ms[ms.size() / 2], ms.back(), {}, digest};
     for (int k = 0; k < 5; k++) {
         std::sort(by_segment[k].begin(), by_segment[k].end());
         f.segment_median[k] = by_segment[k][by_segment[k].size() / 2];
@@ -100,8 +107,8 @@ int main(int argc, char** argv)
     const int32_t thread_counts[] = {0, 1, 2, 4, 8};
     printf("render_view over %zu frames of a camera path (%u cores)\n", path.size(),
            std::max(1u, std::thread::hardware_concurrency()));
-    printf("%-10s %-8s %10s %10s   medians of: eye level, along ground, down, up, high above\n", "frame",
-           "threads", "median ms", "worst ms");
+    printf("%-10s %-8s %10s %10s   medians of: eye level, along ground, down, up, high above; digest\n",
+           "frame", "threads", "median ms", "worst ms");
     for (const auto& size : sizes)
         for (int32_t threads : thread_counts) {
             if ((only_threads >= 0 && threads != only_threads) || (only_width >= 0 && size[0] != only_width))
@@ -109,9 +116,10 @@ int main(int argc, char** argv)
             Figures f = time_path(path, size[0], size[1], threads);
             char label[16];
             snprintf(label, sizeof label, "%dx%d", size[0], size[1]);
-            printf("%-10s %-8s %10.2f %10.2f   %6.2f %6.2f %6.2f %6.2f %6.2f\n", label,
+            printf("%-10s %-8s %10.2f %10.2f   %6.2f %6.2f %6.2f %6.2f %6.2f   %016llx\n", label,
                    threads ? std::to_string(threads).c_str() : "all", f.median, f.worst, f.segment_median[0],
-                   f.segment_median[1], f.segment_median[2], f.segment_median[3], f.segment_median[4]);
+                   f.segment_median[1], f.segment_median[2], f.segment_median[3], f.segment_median[4],
+                   (unsigned long long)f.digest);
             fflush(stdout);
         }
     free_zbuffer();

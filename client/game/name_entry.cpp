@@ -17,6 +17,7 @@
 #include "engine/render/draw_2d.h"
 #include "engine/render/render_target.h"
 #include "engine/render/render_view.h"
+#include "engine/render/view_depth.h"
 
 int name_edit_active = 0;
 char name_edit_text[NAME_EDIT_SIZE];
@@ -123,7 +124,8 @@ void begin_menu_frame()
         voxsetframebuffer(pixels, pitch, width, height);
         const float position[3] = {0, 0, 0}, right[3] = {1, 0, 0}, down[3] = {0, 1, 0}, forward[3] = {0, 0, 1};
         set_camera(position, right, down, forward, (float)(width >> 1), (float)(height >> 1), (float)(width >> 1));
-        render_view();
+        // Only the depths matter: the frame is cleared right after.
+        render_view_depth();
         unlock_frame_buffer();
     }
     fill_frame(0);

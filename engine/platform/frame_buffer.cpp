@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/platform/message_box.h"
 #include "engine/platform/platform_internal.h"
@@ -61,6 +62,7 @@ int initdirectdraw(int width, int height, int windowed)
 
 void release_directdraw()
 {
+    forget_shown_frame();
     frame_locked = 0;
     frame_surface = nullptr;
     free(frame.pixels);
@@ -103,10 +105,47 @@ bool draw_frame_to_renderer()
 }
 } // namespace
 
+namespace {
+// A copy of the frame last presented: presenting through the display driver
+// costs far more than comparing, and a frame the same as the one on screen
+// shows nothing new. The window's events say when the screen lost it.
+std::vector<uint32_t> shown_pixels;
+bool shown_valid = false;
+int presented_frames = 0;
+
+bool is_frame_on_screen()
+{
+    size_t count = size_t(frame.width) * frame.height;
+    if (shown_valid && shown_pixels.size() == count && frame.pitch == frame.width * 4 &&
+        memcmp(shown_pixels.data(), frame.pixels, count * 4) == 0)
+        return true;
+    shown_valid = false;
+    if (frame.pitch == frame.width * 4) {
+        shown_pixels.assign(frame.pixels, frame.pixels + count);
+        shown_valid = true;
+    }
+    return false;
+}
+} // namespace
+
+void forget_shown_frame()
+{
+    shown_valid = false;
+}
+
 void present_frame()
 {
-    if (draw_frame_to_renderer())
+    if (!renderer || !texture || !frame.pixels || is_frame_on_screen())
+        return;
+    if (draw_frame_to_renderer()) {
         SDL_RenderPresent(renderer);
+        presented_frames++;
+    }
+}
+
+int get_presented_frame_count()
+{
+    return presented_frames;
 }
 
 int read_back_frame(std::vector<uint32_t>* pixels, int* width, int* height)

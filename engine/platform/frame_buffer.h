@@ -24,7 +24,12 @@ void release_directdraw();
 // null), 0 when there is no frame.
 int lock_frame_buffer(uint32_t** pixels, int* pitch);
 void unlock_frame_buffer();
+// Shows the frame; one the same as the frame on screen is not sent to the
+// display again (what the person sees would not change), unless the window
+// was uncovered, moved, resized or restored since.
 void present_frame();
+// How many frames present_frame has sent to the display.
+int get_presented_frame_count();
 
 // Copies the frame as the window's renderer draws it, before it is shown,
 // for checks that look at the screen: 1 with the pixels (0x00RRGGBB) and

@@ -18,3 +18,7 @@ void record_mouse_wheel(int delta);
 void record_mouse_button(int button, int down);
 void lose_mouse_input();
 void discard_warp_motion(SDL_Event& event);
+
+// The screen no longer shows the frame last presented (the window was
+// uncovered, resized or restored): the next present_frame draws it again.
+void forget_shown_frame();

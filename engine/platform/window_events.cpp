@@ -137,6 +137,19 @@ void handle_window_event(const SDL_WindowEvent& window)
     default:
         break;
     }
+    switch (window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+        forget_shown_frame();
+        break;
+    default:
+        break;
+    }
 }
 
 void handle_event(SDL_Event& event)

@@ -67,23 +67,10 @@ inline uint32_t scale_rgb(uint32_t rgb, const uint32_t scale[3])
     return out;
 }
 
-}  // namespace
-
-void draw_sprite(const Sprite* sprite, int32_t fog, const float* light)
+// Colour factors of the six faces (sides as in hidden_faces: -x, +x, -y,
+// +y, -z, +z), in 1/65536: tint / 127, the side's brightness and the light.
+void get_face_scales(const Sprite& sprite, const float* light, uint32_t face_scale[6][3])
 {
-    const FrameTarget* target = get_frame_target();
-    SpriteView v;
-    if (!target || !sprite || !sprite->model || !place_sprite_view(*sprite, &v))
-        return;
-    const FrameTarget& f = *target;
-    const Kv6Model& m = *sprite->model;
-    const RenderCamera& cam = view_camera;
-    if (!is_sprite_view_visible(v, f.width, f.height))
-        return;
-
-    // Colour factors of the six faces (sides as in hidden_faces: -x, +x,
-    // -y, +y, -z, +z), in 1/65536: tint / 127, the side's brightness and
-    // the light.
     double lx = 0, ly = 0, lz = 0;
     bool lit = light && are_finite(light, 3);
     if (lit) {
@@ -95,8 +82,7 @@ void draw_sprite(const Sprite* sprite, int32_t fog, const float* light)
             lz = light[2] / len;
         }
     }
-    const float* axes[3] = {sprite->axis_x, sprite->axis_y, sprite->axis_z};
-    uint32_t face_scale[6][3];
+    const float* axes[3] = {sprite.axis_x, sprite.axis_y, sprite.axis_z};
     for (int side = 0; side < 6; side++) {
         const float* axis = axes[side / 2];
         double sign = side & 1 ? 1.0 : -1.0;
@@ -117,11 +103,11 @@ void draw_sprite(const Sprite* sprite, int32_t fog, const float* light)
             face_scale[side][c] = (uint32_t)std::ceil(tint * 65536.0 / 127.0 * bright);
         }
     }
-    const int32_t fog_weight = fog ? get_fog_weight(v.horizontal_distance) : 0;
-    const uint32_t fog_rgb = get_fog_rgb();
+}
 
-    // Per face: the camera-space normal pointing out of the voxel.
-    double normal[6][3];
+// Per face: the camera-space normal pointing out of the voxel.
+void get_face_normals(const SpriteView& v, double normal[6][3])
+{
     const double* cam_axes[3] = {v.axis[0], v.axis[1], v.axis[2]};
     for (int k = 0; k < 3; k++) {
         const double* u = cam_axes[(k + 1) % 3];
@@ -134,96 +120,158 @@ void draw_sprite(const Sprite* sprite, int32_t fog, const float* light)
             normal[2 * k][i] = -s * n[i];
         }
     }
-    // The face a small voxel shows most: the side facing the camera most.
+}
+
+// The face a small voxel shows most: the side facing the camera most.
+int32_t choose_splat_side(const SpriteView& v, const Kv6Model& m, const double normal[6][3])
+{
     int32_t splat_side = 0;
-    {
-        double best = -INFINITY;
-        double centre[3];
-        for (int i = 0; i < 3; i++)
-            centre[i] = v.origin[i] + 0.5 * (m.size_x * v.axis[0][i] + m.size_y * v.axis[1][i] + m.size_z * v.axis[2][i]);
-        for (int side = 0; side < 6; side++) {
-            const double* n = normal[side];
-            double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-            double facing = -(n[0] * centre[0] + n[1] * centre[1] + n[2] * centre[2]) / len;
-            if (facing > best) {
-                best = facing;
-                splat_side = side;
-            }
+    double best = -INFINITY;
+    double centre[3];
+    for (int i = 0; i < 3; i++)
+        centre[i] = v.origin[i] + 0.5 * (m.size_x * v.axis[0][i] + m.size_y * v.axis[1][i] + m.size_z * v.axis[2][i]);
+    for (int side = 0; side < 6; side++) {
+        const double* n = normal[side];
+        double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        double facing = -(n[0] * centre[0] + n[1] * centre[1] + n[2] * centre[2]) / len;
+        if (facing > best) {
+            best = facing;
+            splat_side = side;
         }
     }
+    return splat_side;
+}
+
+// The longest of the three axes in camera space: a voxel's size.
+double get_voxel_size(const SpriteView& v)
+{
     double voxel_size = 0.0;
     for (int k = 0; k < 3; k++)
         voxel_size = std::max(voxel_size, std::sqrt(v.axis[k][0] * v.axis[k][0] + v.axis[k][1] * v.axis[k][1] +
                                                     v.axis[k][2] * v.axis[k][2]));
-    const double cx = cam.cx, cy = cam.cy, focal = cam.focal;
+    return voxel_size;
+}
 
-    for (const Kv6Voxel& voxel : m.voxels) {
-        const double i = voxel.x, j = voxel.y, k = voxel.z;
-        // Sides facing the camera: the camera lies beyond that face's plane.
-        int32_t sides = 0;
-        sides |= v.eye[0] < i ? 1 : v.eye[0] > i + 1 ? 2 : 0;
-        sides |= v.eye[1] < j ? 4 : v.eye[1] > j + 1 ? 8 : 0;
-        sides |= v.eye[2] < k ? 16 : v.eye[2] > k + 1 ? 32 : 0;
-        sides &= ~voxel.hidden_faces;
-        if (!sides)
-            continue;
-        double centre[3];
+// What every voxel of one draw_sprite call shares.
+struct SpriteDraw {
+    const FrameTarget* f;
+    const SpriteView* v;
+    uint32_t face_scale[6][3];
+    double normal[6][3];
+    int32_t splat_side;
+    double voxel_size;
+    int32_t fog_weight;
+    uint32_t fog_rgb;
+    double cx, cy, focal;
+};
+
+// The sides of a voxel that face the camera (the camera lies beyond that
+// face's plane) and that no neighbour covers, as hidden_faces bits.
+int32_t get_visible_sides(const SpriteView& v, const Kv6Voxel& voxel)
+{
+    const double i = voxel.x, j = voxel.y, k = voxel.z;
+    int32_t sides = 0;
+    sides |= v.eye[0] < i ? 1 : v.eye[0] > i + 1 ? 2 : 0;
+    sides |= v.eye[1] < j ? 4 : v.eye[1] > j + 1 ? 8 : 0;
+    sides |= v.eye[2] < k ? 16 : v.eye[2] > k + 1 ? 32 : 0;
+    return sides & ~voxel.hidden_faces;
+}
+
+uint32_t get_face_color(const SpriteDraw& d, uint32_t rgb, int32_t side)
+{
+    uint32_t color = scale_rgb(rgb, d.face_scale[side]);
+    if (d.fog_weight)
+        color = blend_fog(color, d.fog_rgb, d.fog_weight);
+    return color;
+}
+
+// One face of a voxel, projected corner by corner; nothing when a corner
+// lies behind the near plane.
+void draw_voxel_face(const SpriteDraw& d, const Kv6Voxel& voxel, uint32_t rgb, int32_t side)
+{
+    const SpriteView& v = *d.v;
+    const double cx = d.cx, cy = d.cy, focal = d.focal;
+    // The face's corners: the cell's corners on that side, in order around
+    // the face.
+    const int axis = side / 2;
+    const double at = (side & 1) ? 1.0 : 0.0;
+    const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+    static const double around[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    Point2 screen[4];
+    double corner0[3];
+    for (int q = 0; q < 4; q++) {
+        double cell[3] = {(double)voxel.x, (double)voxel.y, (double)voxel.z};
+        cell[axis] += at;
+        cell[u] += around[q][0];
+        cell[w] += around[q][1];
+        double p[3];
         for (int c = 0; c < 3; c++)
-            centre[c] = v.origin[c] + (i + 0.5) * v.axis[0][c] + (j + 0.5) * v.axis[1][c] + (k + 0.5) * v.axis[2][c];
-        if (!(centre[2] > NEAR_DEPTH))
-            continue;
-        const double pixels = focal * voxel_size / centre[2];
-        const uint32_t rgb = voxel.color & 0xFFFFFF;
-        if (pixels < SPLAT_PIXELS) {
-            uint32_t color = scale_rgb(rgb, face_scale[splat_side]);
-            if (fog_weight)
-                color = blend_fog(color, fog_rgb, fog_weight);
-            fill_depth_square(f, cx + focal * centre[0] / centre[2], cy + focal * centre[1] / centre[2], 0.6 * pixels,
-                        (float)centre[2], color);
-            continue;
-        }
-        for (int side = 0; side < 6; side++) {
-            if (!(sides >> side & 1))
-                continue;
-            // The face's corners: the cell's corners on that side, in order
-            // around the face.
-            const int axis = side / 2;
-            const double at = (side & 1) ? 1.0 : 0.0;
-            const int u = (axis + 1) % 3, w = (axis + 2) % 3;
-            static const double around[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            Point2 screen[4];
-            double corner0[3];
-            bool in_front = true;
-            for (int q = 0; q < 4; q++) {
-                double cell[3] = {i, j, k};
-                cell[axis] += at;
-                cell[u] += around[q][0];
-                cell[w] += around[q][1];
-                double p[3];
-                for (int c = 0; c < 3; c++)
-                    p[c] = v.origin[c] + cell[0] * v.axis[0][c] + cell[1] * v.axis[1][c] + cell[2] * v.axis[2][c];
-                if (!(p[2] > NEAR_DEPTH)) {
-                    in_front = false;
-                    break;
-                }
-                if (q == 0)
-                    for (int c = 0; c < 3; c++)
-                        corner0[c] = p[c];
-                screen[q] = {cx + focal * p[0] / p[2], cy + focal * p[1] / p[2]};
-            }
-            if (!in_front)
-                continue;
-            // 1 / depth along the pixel rays is affine on the face's plane.
-            const double* n = normal[side];
-            double d = n[0] * corner0[0] + n[1] * corner0[1] + n[2] * corner0[2];
-            if (d == 0.0)
-                continue;
-            double a = n[0] / (focal * d), b = n[1] / (focal * d);
-            double c0 = (n[2] - n[0] * cx / focal - n[1] * cy / focal) / d;
-            uint32_t color = scale_rgb(rgb, face_scale[side]);
-            if (fog_weight)
-                color = blend_fog(color, fog_rgb, fog_weight);
-            fill_face(f, screen, a, b, c0, color);
-        }
+            p[c] = v.origin[c] + cell[0] * v.axis[0][c] + cell[1] * v.axis[1][c] + cell[2] * v.axis[2][c];
+        if (!(p[2] > NEAR_DEPTH))
+            return;
+        if (q == 0)
+            for (int c = 0; c < 3; c++)
+                corner0[c] = p[c];
+        screen[q] = {cx + focal * p[0] / p[2], cy + focal * p[1] / p[2]};
     }
+    // 1 / depth along the pixel rays is affine on the face's plane.
+    const double* n = d.normal[side];
+    double dist = n[0] * corner0[0] + n[1] * corner0[1] + n[2] * corner0[2];
+    if (dist == 0.0)
+        return;
+    double a = n[0] / (focal * dist), b = n[1] / (focal * dist);
+    double c0 = (n[2] - n[0] * cx / focal - n[1] * cy / focal) / dist;
+    fill_face(*d.f, screen, a, b, c0, get_face_color(d, rgb, side));
+}
+
+// A voxel: one square when it is small on screen, else its visible faces.
+void draw_voxel(const SpriteDraw& d, const Kv6Voxel& voxel)
+{
+    const SpriteView& v = *d.v;
+    const int32_t sides = get_visible_sides(v, voxel);
+    if (!sides)
+        return;
+    const double i = voxel.x, j = voxel.y, k = voxel.z;
+    double centre[3];
+    for (int c = 0; c < 3; c++)
+        centre[c] = v.origin[c] + (i + 0.5) * v.axis[0][c] + (j + 0.5) * v.axis[1][c] + (k + 0.5) * v.axis[2][c];
+    if (!(centre[2] > NEAR_DEPTH))
+        return;
+    const double pixels = d.focal * d.voxel_size / centre[2];
+    const uint32_t rgb = voxel.color & 0xFFFFFF;
+    if (pixels < SPLAT_PIXELS) {
+        fill_depth_square(*d.f, d.cx + d.focal * centre[0] / centre[2], d.cy + d.focal * centre[1] / centre[2],
+                          0.6 * pixels, (float)centre[2], get_face_color(d, rgb, d.splat_side));
+        return;
+    }
+    for (int side = 0; side < 6; side++)
+        if (sides >> side & 1)
+            draw_voxel_face(d, voxel, rgb, side);
+}
+
+}  // namespace
+
+void draw_sprite(const Sprite* sprite, int32_t fog, const float* light)
+{
+    const FrameTarget* target = get_frame_target();
+    SpriteView v;
+    if (!target || !sprite || !sprite->model || !place_sprite_view(*sprite, &v))
+        return;
+    const Kv6Model& m = *sprite->model;
+    if (!is_sprite_view_visible(v, target->width, target->height))
+        return;
+    SpriteDraw d;
+    d.f = target;
+    d.v = &v;
+    get_face_scales(*sprite, light, d.face_scale);
+    d.fog_weight = fog ? get_fog_weight(v.horizontal_distance) : 0;
+    d.fog_rgb = get_fog_rgb();
+    get_face_normals(v, d.normal);
+    d.splat_side = choose_splat_side(v, m, d.normal);
+    d.voxel_size = get_voxel_size(v);
+    d.cx = view_camera.cx;
+    d.cy = view_camera.cy;
+    d.focal = view_camera.focal;
+    for (const Kv6Voxel& voxel : m.voxels)
+        draw_voxel(d, voxel);
 }

@@ -55,7 +55,12 @@ struct ViewSetup {
     int32_t sector_first[SECTOR_COUNT], sector_lines[SECTOR_COUNT];
     double edge_distance[SECTOR_COUNT];  // from V to the edge along the major axis
     std::vector<ViewLine> lines;
-    size_t total_samples;
+};
+
+// One sample of a line: what its ray shows and the depth there.
+struct ViewSample {
+    uint32_t color;
+    float depth;
 };
 
 // Per-thread work memory of render_view_line.
@@ -70,8 +75,8 @@ struct LineScratch {
 void build_view_setup(ViewSetup* setup, int32_t width, int32_t height);
 
 // The map in blocks of BLOCK_SIZE x BLOCK_SIZE columns: the highest solid
-// layer (smallest z) of each, found by the first worker that needs it in a
-// frame (NO_BLOCK_TOP until then; workers that race find the same value).
+// layer (smallest z) of each, found by the first worker that needs it
+// (NO_BLOCK_TOP until then; workers that race find the same value).
 // Rays that pass above a block's highest voxel skip it whole.
 constexpr int32_t BLOCK_SHIFT = 3, BLOCK_SIZE = 1 << BLOCK_SHIFT, BLOCKS_ACROSS = 512 >> BLOCK_SHIFT;
 constexpr uint8_t NO_BLOCK_TOP = 255;
@@ -79,9 +84,8 @@ struct MapBlocks {
     std::atomic<uint8_t> top[BLOCKS_ACROSS * BLOCKS_ACROSS];
 };
 
-// Marks every block unknown, for a new frame.
+// Marks every block unknown, for a changed map.
 void reset_map_blocks(MapBlocks* blocks);
 
-// Draws one line into its slots of colors and depths.
-void render_view_line(const ViewLine& line, MapBlocks* blocks, LineScratch* scratch, uint32_t* colors,
-                      float* depths);
+// Draws one line into its samples, line_samples[0 .. count - 1].
+void render_view_line(const ViewLine& line, MapBlocks* blocks, LineScratch* scratch, ViewSample* line_samples);

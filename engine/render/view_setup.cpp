@@ -74,9 +74,10 @@ void build_view_setup(ViewSetup* setup, int32_t width, int32_t height)
             // Lines start on a cache line and lie an odd number of cache
             // lines apart: neighbouring lines, read side by side when the
             // frame is filled, then spread over all sets of the cache.
-            size_t next = (offset + (size_t)line.count + 15) & ~(size_t)15;
-            if ((next - offset) / 16 % 2 == 0)
-                next += 16;
+            constexpr size_t PER_CACHE_LINE = 64 / sizeof(ViewSample);
+            size_t next = (offset + (size_t)line.count + PER_CACHE_LINE - 1) & ~(PER_CACHE_LINE - 1);
+            if ((next - offset) / PER_CACHE_LINE % 2 == 0)
+                next += PER_CACHE_LINE;
             offset = next;
             // The horizontal direction from a point well away from V, where
             // the ray is far from vertical.
@@ -94,5 +95,4 @@ void build_view_setup(ViewSetup* setup, int32_t width, int32_t height)
             setup->lines.push_back(line);
         }
     }
-    setup->total_samples = offset;
 }

@@ -34,7 +34,13 @@ TEST_F(GrenadesE2e, ThrowsAndFuses)
     ASSERT_EQ(join(watcher, 1), 0);
     float eye[6];
     ASSERT_TRUE(get_own_position(thrower, eye));
-    ASSERT_TRUE(get_latest_entry(thrower, eye));
+    // He fell from his spawn point onto the ground; the throws start from where he came to rest.
+    ASSERT_TRUE(wait_until([&] {
+        float before[6];
+        get_latest_entry(thrower, before);
+        service_for(200);
+        return get_latest_entry(thrower, eye) && eye[2] == before[2];
+    }));
     size_t from = mark(watcher);
     for (float fuse : {NAN, 10.0f, -5.0f, 1.0f}) {
         const GrenadeThrow g = make_throw(fuse);

@@ -14,6 +14,22 @@
 #include <cmath>
 #include <cstdio>
 
+uint64_t add_frame_to_digest(uint64_t digest)
+{
+    const FrameTarget* f = get_frame_target();
+    if (!f)
+        return digest;
+    auto add = [&](const uint32_t* words, size_t count) {
+        for (size_t i = 0; i < count; i++)
+            digest = (digest ^ words[i]) * 0x100000001b3ull;
+    };
+    for (int32_t y = 0; y < f->height; y++)
+        add(reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(f->pixels) + (size_t)y * f->pitch),
+            (size_t)f->width);
+    add(reinterpret_cast<const uint32_t*>(f->depth), (size_t)f->width * (size_t)f->height);
+    return digest;
+}
+
 MemoryFrame make_memory_frame(int32_t width, int32_t height, uint32_t fill)
 {
     MemoryFrame f;

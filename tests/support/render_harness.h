@@ -14,6 +14,12 @@ struct MemoryFrame {
 
 MemoryFrame make_memory_frame(int32_t width, int32_t height, uint32_t fill = 0);
 
+// Adds the bound frame's pixels and depths to a running digest (FNV-1a
+// over 32-bit words), so benchmarks can show that a change to the renderer
+// draws exactly what it drew before. Start from FRAME_DIGEST_START.
+constexpr uint64_t FRAME_DIGEST_START = 0xcbf29ce484222325ull;
+uint64_t add_frame_to_digest(uint64_t digest);
+
 // Writes the frame as an 8-bit RGB PNG. Returns 0, or -1 when the file
 // cannot be written.
 int save_frame_png(const MemoryFrame& frame, const std::string& path);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <string>
 #include <vector>
 
@@ -43,6 +45,46 @@ TEST(FrameBuffer, LockedPixelsAreWhatThePresentedFrameShows)
     EXPECT_EQ(frame_surface, nullptr);
     EXPECT_EQ(lock_frame_buffer(&pixels, &pitch), 0);
     present_frame(); // nothing to show: no crash
+    destroy_main_window();
+}
+
+TEST(FrameBuffer, AFrameAlreadyOnScreenIsNotPresentedAgain)
+{
+    ASSERT_EQ(create_main_window(64, 48, 1), 1);
+    ASSERT_EQ(initdirectdraw(64, 48, 1), 1);
+    uint32_t* pixels = nullptr;
+    ASSERT_EQ(lock_frame_buffer(&pixels, nullptr), 1);
+    unlock_frame_buffer();
+    dispatch_messages(); // what the new window announced
+    // Each step: what changes before the frame is presented, and whether
+    // the display is sent a frame.
+    struct Step {
+        const char* what;
+        int change_pixel, expose;
+        bool presented;
+    } steps[] = {
+        {"first frame", 0, 0, true},
+        {"the same again", 0, 0, false},
+        {"one pixel changed", 1, 0, true},
+        {"the same again", 0, 0, false},
+        {"window uncovered", 0, 1, true},
+        {"the same again", 0, 0, false},
+    };
+    for (const Step& step : steps) {
+        if (step.change_pixel)
+            pixels[47 * 64 + 63] ^= 0x010101;
+        if (step.expose) {
+            SDL_Event event = {};
+            event.type = SDL_WINDOWEVENT;
+            event.window.event = SDL_WINDOWEVENT_EXPOSED;
+            ASSERT_EQ(SDL_PushEvent(&event), 1);
+            dispatch_messages();
+        }
+        int before = get_presented_frame_count();
+        present_frame();
+        EXPECT_EQ(get_presented_frame_count() - before, step.presented ? 1 : 0) << step.what;
+    }
+    release_directdraw();
     destroy_main_window();
 }
 

@@ -1,6 +1,8 @@
+#include "engine/map/column_edit.h"
 #include "engine/map/map_query.h"
 #include "engine/render/render_target.h"
 #include "engine/render/render_view.h"
+#include "engine/render/view_depth.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/test_maps.h"
 
@@ -269,6 +271,84 @@ TEST_F(RenderViewTest, MenuViewFromTheMapCornerLeavesOffMapSpaceEmpty)
             ASSERT_TRUE(std::isinf(depth[y * 160 + x])) << x << "," << y;  // x < 0 and y < 0: off the map
     EXPECT_GT(depth[90 * 160 + 120], 1.0f);  // the map, far below the figures' depth
     EXPECT_FALSE(std::isinf(depth[90 * 160 + 120]));
+}
+
+TEST_F(RenderViewTest, EachFrameDrawsTheMapAsItIsThen)
+{
+    // Ground that falls away beyond x 280: the rays that clear its edge
+    // pass over whole blocks of the low ground, until a wall built there
+    // between two frames stands in their way.
+    load_test_map(make_map_stream([](int x, int) { return solid_bits(x < 280 ? 40 : 60, 64); },
+                                  [](int, int, int) { return 0x7F406080u; }));
+    MemoryFrame f = make_memory_frame(64, 48);
+    const float pos[3] = {256.5f, 256.5f, 37.5f};
+    const float right[3] = {0, 1, 0}, down[3] = {0, 0, 1}, forward[3] = {1, 0, 0};
+    auto centre_depth = [&] {
+        voxsetframebuffer(f.pixels.data(), 64 * 4, 64, 48);
+        set_axes(right, down, forward, pos, f);
+        render_view();
+        return get_frame_target()->depth[24 * 64 + 32];
+    };
+    auto edit_wall = [](bool build) {
+        edit_box = EditBox{300, 301, 250, 263, 20, 60};
+        for (int y = 250; y < 263; y++) {
+            ColumnEdit* e = begin_column_edit(300, y);
+            if (build)
+                insert_solid_run(e, 20, 60);
+            else
+                remove_solid_run(e);
+        }
+        finish_column_edits();
+    };
+    EXPECT_TRUE(std::isinf(centre_depth()));
+    edit_wall(true);
+    EXPECT_NEAR(centre_depth(), 43.5f, 0.01f);
+    edit_wall(false);
+    EXPECT_TRUE(std::isinf(centre_depth()));
+}
+
+TEST_F(RenderViewTest, KeptMenuDepthsFollowTheCameraTheFrameSizeAndTheMap)
+{
+    load_generated_map(3);
+    MemoryFrame small = make_memory_frame(160, 120), large = make_memory_frame(200, 150);
+    const float origin[3] = {0, 0, 0}, right[3] = {1, 0, 0}, down[3] = {0, 1, 0}, forward[3] = {0, 0, 1};
+    const float moved[3] = {3, 2, 0};
+    auto grow_pillar = [] {  // in view of the menu camera, up to its eye's level
+        edit_box = EditBox{20, 21, 15, 16, 0, 64};
+        insert_solid_run(begin_column_edit(20, 15), 1, 64);
+        finish_column_edits();
+    };
+    // Each step: what changes first; every call must leave the depths that
+    // render_view leaves, whether it drew them or put back kept ones.
+    struct Step {
+        const char* what;
+        MemoryFrame* frame;
+        const float* position;
+        bool edit_map;
+    } steps[] = {
+        {"first call", &small, origin, false},   {"nothing changed", &small, origin, false},
+        {"the map changed", &small, origin, true}, {"nothing changed", &small, origin, false},
+        {"the camera moved", &small, moved, false}, {"another frame size", &large, moved, false},
+        {"back to the first", &small, origin, false},
+    };
+    std::vector<float> expected, before_edit;
+    for (const Step& step : steps) {
+        MemoryFrame& f = *step.frame;
+        if (step.edit_map)
+            grow_pillar();
+        voxsetframebuffer(f.pixels.data(), f.width * 4, f.width, f.height);
+        set_axes(right, down, forward, step.position, f);
+        render_view();
+        const float* depth = get_frame_target()->depth;
+        expected.assign(depth, depth + f.pixels.size());
+        // Figures drawn over the last one wrote into the depth buffer.
+        std::fill(get_frame_target()->depth, get_frame_target()->depth + f.pixels.size(), 0.5f);
+        render_view_depth();
+        ASSERT_EQ(memcmp(expected.data(), get_frame_target()->depth, expected.size() * 4), 0) << step.what;
+        if (before_edit.empty())
+            before_edit = expected;
+    }
+    EXPECT_NE(memcmp(expected.data(), before_edit.data(), expected.size() * 4), 0) << "the pillar is in view";
 }
 
 TEST_F(RenderViewTest, FogThickensWithDistanceAndIsCompleteAt128)
