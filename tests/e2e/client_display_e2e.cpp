@@ -1,7 +1,5 @@
 // The client on a real (virtual) display, where its message boxes are
 // shown and wait for the player.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,51 +18,9 @@
 #include "shared/net_host.h"
 #include "tests/e2e/client_e2e_helpers.h"
 #include "tests/support/fake_game_server.h"
+#include "tests/support/x_session.h"
 
 namespace {
-
-// An Xvfb server on the first free display; DISPLAY names it while it runs.
-struct VirtualDisplay {
-    pid_t pid = -1;
-    std::string name;
-};
-
-int start_virtual_display(VirtualDisplay* display)
-{
-    int ready[2];
-    if (pipe2(ready, O_CLOEXEC) != 0)
-        return 1;
-    display->pid = fork();
-    if (display->pid == 0) {
-        dup2(ready[1], 3); // dup2 clears close-on-exec
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", (char*)nullptr);
-        _exit(127);
-    }
-    close(ready[1]);
-    // Xvfb writes its display number once it accepts clients.
-    std::string number;
-    pollfd waiting = {ready[0], POLLIN, 0};
-    while (display->pid > 0 && poll(&waiting, 1, CLIENT_E2E_MS) > 0) {
-        char c;
-        if (read(ready[0], &c, 1) != 1 || c == '\n')
-            break;
-        number += c;
-    }
-    close(ready[0]);
-    if (number.empty())
-        return 1;
-    display->name = ":" + number;
-    return 0;
-}
-
-void stop_virtual_display(VirtualDisplay* display)
-{
-    if (display->pid <= 0)
-        return;
-    kill(display->pid, SIGTERM);
-    waitpid(display->pid, nullptr, 0);
-    display->pid = -1;
-}
 
 // The processes the main thread of pid started.
 std::vector<pid_t> get_child_processes(pid_t pid)
@@ -93,19 +49,19 @@ bool is_process_alive(pid_t pid, int timeout_ms)
 class ClientDisplayE2E : public ::testing::Test {
 protected:
     FakeGameServer server;
-    VirtualDisplay display;
+    XSession display;
 
     void SetUp() override
     {
         prepare_client_e2e();
-        ASSERT_EQ(start_virtual_display(&display), 0) << "Xvfb (installed by scripts/setup) did not start";
-        setenv("DISPLAY", display.name.c_str(), 1);
+        ASSERT_EQ(start_x_session(&display, 800, 600), 0) << "Xvfb (installed by scripts/setup) did not start";
+        setenv("DISPLAY", get_x_display_name(&display).c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
     }
     void TearDown() override
     {
         stop_fake_server(&server);
-        stop_virtual_display(&display);
+        stop_x_session(&display);
         free_language();
     }
 };

@@ -17,6 +17,12 @@ int start_client_in_window(ServerProcess* client, const XSession* x, const std::
     setenv("DISPLAY", get_x_display_name(x).c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("KMR_TRACE_SCREENS", "1", 1);
+    // The system's display and message-bus libraries keep blocks of their
+    // own for the life of a windowed process; the client's own code is
+    // checked for leaks by the headless tests.
+    const char* old_asan = getenv("ASAN_OPTIONS");
+    const std::string asan = old_asan ? old_asan : "";
+    setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0", 1);
     if (trace_frames)
         setenv("KMR_TRACE_FRAMES", "1", 1);
     int started = start_server_process(client, false, "client", args);
@@ -25,6 +31,10 @@ int start_client_in_window(ServerProcess* client, const XSession* x, const std::
     else
         unsetenv("SDL_VIDEODRIVER");
     unsetenv("DISPLAY");
+    if (old_asan)
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
     unsetenv("KMR_TRACE_FRAMES");
     return started;
 }

@@ -83,7 +83,9 @@ XSession::~XSession()
     stop_x_session(this);
 }
 
-int start_x_session(XSession* session, int width, int height)
+namespace {
+
+int start_x_session_once(XSession* session, int width, int height)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -108,10 +110,8 @@ int start_x_session(XSession* session, int width, int height)
     session->server_pid = pid;
     session->display_number = read_display_number(fds[0], 20000);
     close(fds[0]);
-    if (session->display_number < 0) {
-        stop_x_session(session);
+    if (session->display_number < 0)
         return 1;
-    }
     std::string name = get_x_display_name(session);
     for (int i = 0; i < 100 && !session->display; i++) {
         session->display = XOpenDisplay(name.c_str());
@@ -119,14 +119,26 @@ int start_x_session(XSession* session, int width, int height)
             pause_ms(50);
     }
     int event_base = 0, error_base = 0, major = 0, minor = 0;
-    if (!session->display ||
-        !XTestQueryExtension(session->display, &event_base, &error_base, &major, &minor)) {
-        stop_x_session(session);
+    if (!session->display || !XTestQueryExtension(session->display, &event_base, &error_base, &major, &minor))
         return 1;
-    }
     session->width = width;
     session->height = height;
     return 0;
+}
+
+} // namespace
+
+int start_x_session(XSession* session, int width, int height)
+{
+    // Servers that start at the same moment can race for one display
+    // number; the loser is tried again.
+    for (int attempt = 0; attempt < 5; attempt++) {
+        if (start_x_session_once(session, width, height) == 0)
+            return 0;
+        stop_x_session(session);
+        pause_ms(200 * (attempt + 1));
+    }
+    return 1;
 }
 
 void stop_x_session(XSession* session)
@@ -144,7 +156,9 @@ void stop_x_session(XSession* session)
 
 std::string get_x_display_name(const XSession* session)
 {
-    return ":" + std::to_string(session->display_number);
+    char name[16];
+    snprintf(name, sizeof name, ":%d", session->display_number);
+    return name;
 }
 
 void press_scan_code(XSession* session, int scan_code)
@@ -203,6 +217,14 @@ void move_mouse_by(XSession* session, int dx, int dy, int step, int step_ms)
     }
 }
 
+void warp_pointer_to(XSession* session, int x, int y)
+{
+    if (!session->display)
+        return;
+    XWarpPointer(session->display, None, DefaultRootWindow(session->display), 0, 0, 0, 0, x, y);
+    XSync(session->display, False);
+}
+
 void press_mouse_button(XSession* session, int button)
 {
     if (!session->display)
@@ -233,6 +255,7 @@ std::vector<uint32_t> capture_x_screen(XSession* session)
     if (!session->display)
         return pixels;
     Window root = DefaultRootWindow(session->display);
+    XSync(session->display, False);
     XImage* image = XGetImage(session->display, root, 0, 0, (unsigned)session->width, (unsigned)session->height,
                               AllPlanes, ZPixmap);
     if (!image)

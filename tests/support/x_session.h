@@ -19,8 +19,8 @@ struct XSession {
     ~XSession();
 };
 
-// Starts Xvfb with a screen of width x height (24-bit) on a free display
-// and connects to it. 0, or 1 when Xvfb or XTEST is missing.
+// Starts Xvfb with a screen of width x height (24-bit) on a display it
+// picks itself and connects to it. 0, or 1 when Xvfb or XTEST is missing.
 int start_x_session(XSession* session, int width, int height);
 void stop_x_session(XSession* session);
 // ":<n>", for the DISPLAY of a program shown on it.
@@ -39,6 +39,8 @@ void type_text(XSession* session, const std::string& text);
 // Moves the pointer by (dx, dy) pixels in steps of at most step pixels,
 // step_ms apart, as a hand moves a mouse.
 void move_mouse_by(XSession* session, int dx, int dy, int step = 10, int step_ms = 16);
+// Puts the pointer at a screen position.
+void warp_pointer_to(XSession* session, int x, int y);
 // Mouse buttons in X's numbering: 1 left, 2 middle, 3 right, 4 and 5 the wheel.
 void press_mouse_button(XSession* session, int button);
 void release_mouse_button(XSession* session, int button);

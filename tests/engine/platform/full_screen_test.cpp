@@ -4,16 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-// X11 has a Font of its own; the game's fonts come in with the PNG writer.
-#define Font X11Font
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef Font
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +20,7 @@
 
 #include "engine/platform/frame_buffer.h"
 #include "engine/platform/window.h"
-#include "tools/assetgen/writers/file_writers.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -43,93 +33,17 @@ uint32_t block_colour(int bx, int by)
     return uint32_t(40 + bx * 28) << 16 | uint32_t(40 + by * 36) << 8 | uint32_t(200 - bx * 10 - by * 10);
 }
 
-struct XvfbDisplay {
-    pid_t pid = -1;
-    std::string name;
-    Display* x = nullptr;
-
-    // Starts Xvfb on a display it picks itself; false when there is none.
-    // Servers that start at the same moment can race for one display
-    // number, so a failed start is tried again.
-    bool start()
-    {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (start_once())
-                return true;
-            stop();
-            usleep(200000 * (attempt + 1));
-        }
-        return false;
-    }
-
-    bool start_once()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            std::string screen = std::to_string(SCREEN_W) + "x" + std::to_string(SCREEN_H) + "x24";
-            freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   (char*)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[16] = {};
-        ssize_t got = read(fds[0], number, sizeof number - 1);
-        close(fds[0]);
-        if (got <= 0)
-            return false;
-        number[strcspn(number, "\n")] = '\0';
-        name = std::string(1, ':').append(number);
-        x = XOpenDisplay(name.c_str());
-        return x != nullptr;
-    }
-
-    void stop()
-    {
-        if (x)
-            XCloseDisplay(x);
-        x = nullptr;
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        pid = -1;
-    }
-
-    ~XvfbDisplay() { stop(); }
-
-    // The whole screen as 0x00RRGGBB, saved as a PNG for a person to see.
-    std::vector<uint32_t> grab(const std::string& png_name)
-    {
-        XSync(x, False);
-        XImage* image = XGetImage(x, DefaultRootWindow(x), 0, 0, SCREEN_W, SCREEN_H, AllPlanes, ZPixmap);
-        std::vector<uint32_t> pixels(size_t(SCREEN_W) * SCREEN_H);
-        for (int y = 0; image && y < SCREEN_H; ++y)
-            for (int x0 = 0; x0 < SCREEN_W; ++x0)
-                pixels[size_t(y) * SCREEN_W + x0] = uint32_t(XGetPixel(image, x0, y)) & 0xFFFFFF;
-        if (image)
-            XDestroyImage(image);
-        std::vector<uint32_t> opaque(pixels);
-        for (uint32_t& p : opaque)
-            p |= 0xFF000000u;
-        std::vector<uint8_t> png = encode_png(opaque.data(), SCREEN_W, SCREEN_H);
-        std::string path = (std::filesystem::temp_directory_path() / png_name).string();
-        if (FILE* f = fopen(path.c_str(), "wb")) {
-            fwrite(png.data(), 1, png.size(), f);
-            fclose(f);
-        }
-        return pixels;
-    }
-};
+// The whole screen, saved as a PNG in the temporary folder for a person to see.
+std::vector<uint32_t> grab(XSession* display, const std::string& png_name)
+{
+    std::vector<uint32_t> pixels;
+    save_x_screenshot(display, (std::filesystem::temp_directory_path() / png_name).string(), &pixels);
+    return pixels;
+}
 
 class FullScreenTest : public ::testing::Test {
 protected:
-    XvfbDisplay display;
+    XSession display;
     std::vector<SDL_MouseMotionEvent> motions;
     bool leaks_ignored = false;
 
@@ -137,8 +51,8 @@ protected:
     {
         if (system("command -v Xvfb >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "no Xvfb";
-        ASSERT_TRUE(display.start()) << "Xvfb did not start";
-        setenv("DISPLAY", display.name.c_str(), 1);
+        ASSERT_EQ(start_x_session(&display, SCREEN_W, SCREEN_H), 0) << "Xvfb did not start";
+        setenv("DISPLAY", get_x_display_name(&display).c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
 #ifdef KMR_LSAN
         // The system's display and message-bus libraries keep blocks of
@@ -191,15 +105,11 @@ protected:
 
     bool screen_holds(uint32_t colour)
     {
-        XSync(display.x, False);
-        XImage* image = XGetImage(display.x, DefaultRootWindow(display.x), 0, 0, SCREEN_W, SCREEN_H, AllPlanes, ZPixmap);
-        bool found = false;
-        for (int y = 0; image && !found && y < SCREEN_H; y += 8)
-            for (int x = 0; !found && x < SCREEN_W; x += 8)
-                found = (uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF) == colour;
-        if (image)
-            XDestroyImage(image);
-        return found;
+        std::vector<uint32_t> screen = capture_x_screen(&display);
+        for (size_t at = 0; at < screen.size(); at += 8)
+            if (screen[at] == colour)
+                return true;
+        return false;
     }
 
     // Every block's centre where the frame, scale times its size, stands
@@ -222,8 +132,7 @@ protected:
     SDL_Point point_at(int sx, int sy)
     {
         motions.clear();
-        XWarpPointer(display.x, None, DefaultRootWindow(display.x), 0, 0, 0, 0, sx, sy);
-        XSync(display.x, False);
+        warp_pointer_to(&display, sx, sy);
         for (int i = 0; i < 20 && motions.empty(); ++i) {
             SDL_Delay(20);
             dispatch_messages();
@@ -235,7 +144,7 @@ protected:
 TEST_F(FullScreenTest, TheFrameFillsTheScreenScaledAndTheMouseMapsToIt)
 {
     show_blocks(800, 600, 0);
-    expect_blocks(display.grab("kmr-full-screen-800x600.png"), 800, 600, 1.28, 0, 0, "800 x 600 on 1024 x 768");
+    expect_blocks(grab(&display, "kmr-full-screen-800x600.png"), 800, 600, 1.28, 0, 0, "800 x 600 on 1024 x 768");
     SDL_Point p = point_at(640, 384);
     EXPECT_NEAR(p.x, 500, 1);
     EXPECT_NEAR(p.y, 300, 1);
@@ -244,7 +153,7 @@ TEST_F(FullScreenTest, TheFrameFillsTheScreenScaledAndTheMouseMapsToIt)
 TEST_F(FullScreenTest, AnotherShapeKeepsItsAspectBetweenBlackBars)
 {
     show_blocks(800, 480, 0); // 1024 x 614 on the screen, 77 rows of bar above and below
-    std::vector<uint32_t> screen = display.grab("kmr-full-screen-800x480.png");
+    std::vector<uint32_t> screen = grab(&display, "kmr-full-screen-800x480.png");
     expect_blocks(screen, 800, 480, 1.28, 0, 77, "800 x 480 on 1024 x 768");
     for (int y : {0, 40, 75, 692, 767})
         for (int x : {0, 512, 1023})
@@ -257,7 +166,7 @@ TEST_F(FullScreenTest, AnotherShapeKeepsItsAspectBetweenBlackBars)
 TEST_F(FullScreenTest, AWindowShowsTheFrameAsItIsInTheMiddle)
 {
     show_blocks(800, 480, 1);
-    expect_blocks(display.grab("kmr-windowed-800x480.png"), 800, 480, 1.0, 112, 144, "a window of 800 x 480");
+    expect_blocks(grab(&display, "kmr-windowed-800x480.png"), 800, 480, 1.0, 112, 144, "a window of 800 x 480");
 }
 
 } // namespace
