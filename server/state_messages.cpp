@@ -4,6 +4,7 @@
 #include "server/server_config.h"
 #include "shared/clock.h"
 #include "shared/player.h"
+#include "shared/player_input.h"
 #include "shared/player_movement.h"
 
 #include <cmath>
@@ -49,25 +50,11 @@ void handle_input_data(int slot, InputData* message)
 {
     Player& p = players[slot];
     uint8_t f = message->flags;
-    p.key_forward = (f & INPUT_FORWARD) != 0;
-    p.key_backward = (f & INPUT_BACKWARD) != 0;
-    p.key_left = (f & INPUT_LEFT) != 0;
-    p.key_right = (f & INPUT_RIGHT) != 0;
-    p.key_use = (f & INPUT_USE) != 0;
-    p.key_jump = (f & INPUT_JUMP) != 0;
-    p.key_sneak = (f & INPUT_SNEAK) != 0;
+    set_input_keys(&p, f);
     // An empty gun is not fired; the others still see the key.
     if (p.key_use && p.clip == 0 && p.tool == TOOL_WEAPON)
         p.key_use = 0;
-    int crouch = (f & INPUT_CROUCH) != 0;
-    if (!crouch && p.key_crouch) {
-        p.key_crouch = 0;
-        p.position[2] -= 0.9f;
-    } else if (crouch && !p.key_crouch) {
-        p.key_crouch = 1;
-        if (!p.airborne)
-            p.position[2] += 0.9f;
-    }
+    apply_crouch_flag(&p, (f & INPUT_CROUCH) != 0);
     message->player = (uint8_t)slot;
     send_to_others(message, sizeof *message, slot);
 }

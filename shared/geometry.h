@@ -3,6 +3,13 @@
 // Small vector helpers of the game rules; all in single precision, so both
 // programs get the same numbers to the bit.
 
+inline void set_vector(float v[3], float x, float y, float z)
+{
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+}
+
 float get_distance(float x1, float y1, float z1, float x2, float y2, float z2);
 
 // Signed angle in radians from the direction (x1, y1) to (x2, y2); not wrapped

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/map/map_query.h"
+#include "shared/geometry.h"
 
 Player players[MAX_PLAYERS];
 
@@ -21,12 +22,6 @@ static void fill_rounds(Player* player)
     player->reserve = row ? row->reserve_size : 0;
 }
 
-static void set_vector(float v[3], float x, float y, float z)
-{
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-}
 
 static void clear_keys(Player* player)
 {

@@ -6,6 +6,7 @@
 #include "client/game/local_messages.h"
 #include "engine/platform/sound.h"
 #include "shared/clock.h"
+#include "shared/player_input.h"
 #include "shared/player_movement.h"
 
 namespace {
@@ -14,7 +15,6 @@ constexpr uint32_t BUTTON_LEFT = 1u << 0;
 constexpr uint32_t BUTTON_RIGHT = 1u << 1;
 constexpr double FIRST_FOOTSTEP_DELAY = 0.256;
 constexpr double EMPTY_CLIP_HINT_TIME = 0.4;
-constexpr float CROUCH_DROP = 0.9f;
 
 // What the frame's changes mean for the footsteps: the last change decides.
 enum InputChange {

@@ -15,11 +15,11 @@
 #include "shared/language.h"
 #include "shared/language_text_names.h"
 #include "shared/player.h"
+#include "shared/player_input.h"
 #include "shared/player_movement.h"
 
 namespace {
 
-constexpr float CROUCH_DROP = 0.9f;
 constexpr double FIRST_FOOTSTEP_DELAY = 0.256;
 constexpr double DAMAGE_INDICATOR_SECONDS = 0.5;
 // A forward this short has no direction to turn a body to.
@@ -118,26 +118,10 @@ int apply_input_data(const MessageRecord& record)
     bool standing_still = !p.key_forward && !p.key_backward && !p.key_left && !p.key_right;
     if (standing_still && (f & MOVE_KEYS))
         p.next_footstep_time = game_time + FIRST_FOOTSTEP_DELAY;
-    p.key_forward = (f & INPUT_FORWARD) != 0;
-    p.key_backward = (f & INPUT_BACKWARD) != 0;
-    p.key_left = (f & INPUT_LEFT) != 0;
-    p.key_right = (f & INPUT_RIGHT) != 0;
-    p.key_use = (f & INPUT_USE) != 0;
-    p.key_jump = (f & INPUT_JUMP) != 0;
-    bool crouch = (f & INPUT_CROUCH) != 0;
-    // As on the server: crouching on the ground sinks the body, standing up
-    // raises it, airborne or not. z grows downward.
-    if (crouch && !p.key_crouch) {
-        p.key_crouch = 1;
-        if (!p.airborne)
-            p.position[2] += CROUCH_DROP;
-        set_crouch_models(p, true);
-    } else if (!crouch && p.key_crouch) {
-        p.key_crouch = 0;
-        p.position[2] -= CROUCH_DROP;
-        set_crouch_models(p, false);
-    }
-    p.key_sneak = (f & INPUT_SNEAK) != 0;
+    set_input_keys(&p, f);
+    const int crouched = apply_crouch_flag(&p, (f & INPUT_CROUCH) != 0);
+    if (crouched != 0)
+        set_crouch_models(p, crouched > 0);
     return GAME_MESSAGE_APPLIED;
 }
 

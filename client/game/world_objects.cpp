@@ -5,6 +5,7 @@
 #include "client/game/model_table.h"
 #include "client/game/particles.h"
 #include "engine/map/map_query.h"
+#include "shared/geometry.h"
 
 Sprite world_objects[WORLD_OBJECT_SLOTS];
 int32_t object_count = 0;
@@ -15,12 +16,6 @@ constexpr float GRENADE_SCALE = 0.05f;
 constexpr float SHATTER_SPEED = 0.125f;
 constexpr int32_t SHATTER_PARTICLES = 2;
 
-void set_vector(float v[3], float x, float y, float z)
-{
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-}
 
 } // namespace
 

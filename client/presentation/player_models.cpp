@@ -9,6 +9,7 @@
 #include "engine/render/render_target.h"
 #include "engine/render/rotate_axes.h"
 #include "shared/clock.h"
+#include "shared/geometry.h"
 #include "shared/player.h"
 
 namespace {
@@ -16,16 +17,10 @@ namespace {
 constexpr float PART_SCALE = 0.1f;
 constexpr float TOOL_SCALE = 0.65f; // of the arms' axes
 
-void set3(float v[3], float x, float y, float z)
-{
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-}
 
 void copy3(float out[3], const float in[3])
 {
-    set3(out, in[0], in[1], in[2]);
+    set_vector(out, in[0], in[1], in[2]);
 }
 
 Kv6Model* find_model(int32_t id)
@@ -53,17 +48,17 @@ void get_horizontal_forward(const Player& p, float hf[2])
 // the view.
 void set_view_axes(Sprite* s, const Player& p)
 {
-    set3(s->axis_x, -PART_SCALE * p.strafe[0], -PART_SCALE * p.strafe[1], 0.0f);
-    set3(s->axis_y, PART_SCALE * p.forward[0], PART_SCALE * p.forward[1], PART_SCALE * p.forward[2]);
-    set3(s->axis_z, PART_SCALE * p.height[0], PART_SCALE * p.height[1], PART_SCALE * p.height[2]);
+    set_vector(s->axis_x, -PART_SCALE * p.strafe[0], -PART_SCALE * p.strafe[1], 0.0f);
+    set_vector(s->axis_y, PART_SCALE * p.forward[0], PART_SCALE * p.forward[1], PART_SCALE * p.forward[2]);
+    set_vector(s->axis_z, PART_SCALE * p.height[0], PART_SCALE * p.height[1], PART_SCALE * p.height[2]);
 }
 
 // Torso and legs stay upright, turned along the horizontal view.
 void set_upright_axes(Sprite* s, const Player& p, const float hf[2])
 {
-    set3(s->axis_x, -PART_SCALE * p.strafe[0], -PART_SCALE * p.strafe[1], 0.0f);
-    set3(s->axis_y, PART_SCALE * hf[0], PART_SCALE * hf[1], 0.0f);
-    set3(s->axis_z, 0.0f, 0.0f, PART_SCALE);
+    set_vector(s->axis_x, -PART_SCALE * p.strafe[0], -PART_SCALE * p.strafe[1], 0.0f);
+    set_vector(s->axis_y, PART_SCALE * hf[0], PART_SCALE * hf[1], 0.0f);
+    set_vector(s->axis_z, 0.0f, 0.0f, PART_SCALE);
 }
 
 int carries_enemy_intel(const Player& p)
@@ -151,16 +146,16 @@ void draw_player_model(Player* p, int32_t fog)
     const float* e = p->eye;
     const bool crouched = p->key_crouch != 0;
     Sprite* s = p->sprites;
-    set3(s[PLAYER_SPRITE_HEAD].position, e[0], e[1], e[2] + 0.3f);
-    set3(s[PLAYER_SPRITE_TORSO].position, e[0], e[1], e[2] + 0.3f);
+    set_vector(s[PLAYER_SPRITE_HEAD].position, e[0], e[1], e[2] + 0.3f);
+    set_vector(s[PLAYER_SPRITE_TORSO].position, e[0], e[1], e[2] + 0.3f);
     const float arms_z = e[2] + (crouched ? 0.4f : 0.5f);
-    set3(s[PLAYER_SPRITE_ARMS].position, e[0], e[1], arms_z);
-    set3(s[PLAYER_SPRITE_TOOL].position, e[0], e[1], arms_z);
+    set_vector(s[PLAYER_SPRITE_ARMS].position, e[0], e[1], arms_z);
+    set_vector(s[PLAYER_SPRITE_TOOL].position, e[0], e[1], arms_z);
     const float back = crouched ? 0.3f : 0.0f;
     const float legs_z = e[2] + (crouched ? 0.7f : 1.1f);
     for (int side = 0; side < 2; side++) {
         const float k = side == 0 ? -0.25f : 0.25f;
-        set3(s[PLAYER_SPRITE_LEG_LEFT + side].position, e[0] + k * p->strafe[0] - back * hf[0],
+        set_vector(s[PLAYER_SPRITE_LEG_LEFT + side].position, e[0] + k * p->strafe[0] - back * hf[0],
              e[1] + k * p->strafe[1] - back * hf[1], legs_z);
     }
 
@@ -172,7 +167,7 @@ void draw_player_model(Player* p, int32_t fog)
 
     if (carries_enemy_intel(*p)) {
         Sprite& intel = s[PLAYER_SPRITE_INTEL];
-        set3(intel.position, e[0] - 0.3f * hf[0], e[1] - 0.3f * hf[1], e[2] + (crouched ? 0.5f : 1.0f));
+        set_vector(intel.position, e[0] - 0.3f * hf[0], e[1] - 0.3f * hf[1], e[2] + (crouched ? 0.5f : 1.0f));
         set_upright_axes(&intel, *p, hf);
         draw_sprite(&intel, fog, nullptr);
     }
@@ -204,7 +199,7 @@ void draw_menu_figure(int team, const float angles[3], const float position[3])
     // A record of its own: the menu figure never touches the players' slots.
     Player figure = {};
     init_player_slot(&figure, TOOL_SPADE, WEAPON_SEMI, -2, team, 0, DEFAULT_BLOCK_COLOR, "dummy");
-    set3(figure.eye, position[0] - 0.15f, position[1], position[2]);
+    set_vector(figure.eye, position[0] - 0.15f, position[1], position[2]);
     rotate_axes(figure.strafe, figure.height, figure.forward, angles[0], angles[1], angles[2]);
     draw_player_model(&figure, 0);
 }

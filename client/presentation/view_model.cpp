@@ -16,6 +16,7 @@
 #include "engine/render/rotate_axes.h"
 #include "engine/render/text_6x8.h"
 #include "shared/clock.h"
+#include "shared/geometry.h"
 #include "shared/player.h"
 #include "shared/weapons.h"
 
@@ -29,20 +30,14 @@ constexpr int32_t ONE = 0x10000;
 constexpr float STRIP_SCALE = 0.0005f;
 constexpr float VIEW_MODEL_SCALE = 0.005f;
 
-void set3(float v[3], float x, float y, float z)
-{
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-}
 
 // Model axes for view space: the model's x to the left, its y ahead and its
 // z down, each scale long.
 void set_view_axes(float scale)
 {
-    set3(view_sprite.axis_x, -scale, 0.0f, 0.0f);
-    set3(view_sprite.axis_y, 0.0f, 0.0f, scale);
-    set3(view_sprite.axis_z, 0.0f, scale, 0.0f);
+    set_vector(view_sprite.axis_x, -scale, 0.0f, 0.0f);
+    set_vector(view_sprite.axis_y, 0.0f, 0.0f, scale);
+    set_vector(view_sprite.axis_z, 0.0f, scale, 0.0f);
 }
 
 void turn_view_sprite(float roll, float pitch, float yaw)
@@ -232,7 +227,7 @@ void draw_view_model()
     default:
         break;
     }
-    set3(view_sprite.position, x, y, z);
+    set_vector(view_sprite.position, x, y, z);
     if (model >= 0) {
         view_sprite.model = find_model(model);
         sprite_tint = tint;

@@ -20,6 +20,7 @@
 #include "engine/map/ray_cast.h"
 #include "engine/render/render_target.h"
 #include "shared/clock.h"
+#include "shared/geometry.h"
 #include "shared/language.h"
 #include "shared/player.h"
 #include "tests/support/render_harness.h"
@@ -33,12 +34,6 @@ constexpr float SCENE_PITCH = 0.18f; // looking a little down, over the others
 
 float local_yaw = 0.0f;
 
-void set_vector(float v[3], float x, float y, float z)
-{
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-}
 
 // A player's view from yaw and pitch (z down; yaw 0 looks along -y).
 void aim_player(Player* p, float yaw, float pitch)

@@ -4,6 +4,7 @@
 #include "engine/platform/sound.h"
 #include "engine/render/render_target.h"
 #include "shared/clock.h"
+#include "shared/geometry.h"
 #include "shared/random.h"
 
 #include <cmath>
@@ -22,12 +23,6 @@ float dot(const float a[3], const float b[3])
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-void set3(float v[3], float x, float y, float z)
-{
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-}
 
 } // namespace
 
@@ -205,9 +200,9 @@ TEST_F(PlayerSimulationTest, ThePitchStopsShortOfVertical)
         Player& p = local();
         // Looking up: forward (cos a, 0, -sin a), height (sin a, 0, cos a).
         const float a = std::acos(c.height_z);
-        set3(p.forward, std::cos(a), 0.0f, -std::sin(a));
-        set3(p.strafe, 0.0f, 1.0f, 0.0f);
-        set3(p.height, std::sin(a), 0.0f, std::cos(a));
+        set_vector(p.forward, std::cos(a), 0.0f, -std::sin(a));
+        set_vector(p.strafe, 0.0f, 1.0f, 0.0f);
+        set_vector(p.height, std::sin(a), 0.0f, std::cos(a));
         client_state.mouse.dx = 40;
         client_state.mouse.dy = -8; // pitch -0.02: upwards
         ViewTurn turn = {0.0f, 0.0f};
@@ -280,8 +275,8 @@ TEST_F(PlayerSimulationTest, ADeadBodyBouncesOffTheGround)
 {
     Player& other = add_player(5, 1, 250.5f, 250.5f);
     other.alive = 0;
-    set3(other.eye, 250.5f, 250.5f, 39.9f);
-    set3(other.velocity, 0.1f, 0.0f, 0.5f);
+    set_vector(other.eye, 250.5f, 250.5f, 39.9f);
+    set_vector(other.velocity, 0.1f, 0.0f, 0.5f);
     simulate();
     const float vz = 0.5f + 0.5f / 60.0f;
     EXPECT_NEAR(other.velocity[2], -vz * 0.25f, 1e-6) << "z reversed, three quarters of the speed lost";
@@ -295,9 +290,9 @@ TEST_F(PlayerSimulationTest, TheDeathCameraEndsWhenTheBodyComesToRest)
     Player& p = local();
     p.alive = 0;
     client_state.death_camera = 1;
-    set3(client_state.death_spin_axis, 0.0f, 0.0f, 1.0f);
-    set3(p.eye, 256.5f, 256.5f, 39.9f);
-    set3(p.velocity, 0.0f, 0.0f, 0.5f);
+    set_vector(client_state.death_spin_axis, 0.0f, 0.0f, 1.0f);
+    set_vector(p.eye, 256.5f, 256.5f, 39.9f);
+    set_vector(p.velocity, 0.0f, 0.0f, 0.5f);
     float axes[3][3];
     memcpy(axes[0], p.strafe, sizeof axes[0]);
     memcpy(axes[1], p.height, sizeof axes[1]);
@@ -308,8 +303,8 @@ TEST_F(PlayerSimulationTest, TheDeathCameraEndsWhenTheBodyComesToRest)
     EXPECT_TRUE(memcmp(axes[0], p.strafe, sizeof axes[0]) != 0 || memcmp(axes[1], p.height, sizeof axes[1]) != 0 ||
                 memcmp(axes[2], p.forward, sizeof axes[2]) != 0)
         << "the view tumbles";
-    set3(p.eye, 256.5f, 256.5f, 39.99f);
-    set3(p.velocity, 0.0f, 0.0f, 0.03f);
+    set_vector(p.eye, 256.5f, 256.5f, 39.99f);
+    set_vector(p.velocity, 0.0f, 0.0f, 0.03f);
     simulate();
     EXPECT_EQ(client_state.death_camera, 0);
     EXPECT_EQ(sound_paths(), std::vector<std::string>{"wav/bounce.wav"}) << "the last bounce sounds too";
