@@ -1,8 +1,9 @@
 #pragma once
 // The server under a crowd of 32 bots, for the load benchmarks: the bots
 // run in a child process; this process runs the server's ticks and prints
-// tick time p50/p99/max, the worst gap between ticks while the joins ran,
-// bytes sent per second and the server's memory.
+// tick time p50/p99/max, the admission tick's own time (the tick that
+// admitted the most connects), the worst gap between ticks while the joins
+// ran, bytes sent per second and the server's memory.
 #include "engine/map/map_stream.h"
 #include "server/game_host_compressor.h"
 #include "server/game_mode.h"
@@ -141,6 +142,8 @@ inline int run_server_bench(const char* name, bool combat)
     std::vector<double> tick_cpu_ms, tick_ms, join_tick_ms, play_tick_ms;
     Clock::time_point previous_start{}, first_admission{}, all_joined{};
     double worst_join_gap = 0.0;
+    int most_admitted = 0;
+    double admission_ms = 0.0, admission_cpu_ms = 0.0;
     bool joining = false, joins_done = false;
     uint32_t sent_at_play = 0;
     Clock::time_point play_start{};
@@ -169,9 +172,15 @@ inline int run_server_bench(const char* name, bool combat)
             worst_join_gap = std::max(worst_join_gap, ms_between(previous_start, start));
         previous_start = start;
 
+        int32_t count_before = player_count;
         run_server_tick(time(nullptr));
         Clock::time_point end = Clock::now();
         double cpu = read_thread_cpu_ms() - cpu_start;
+        if (player_count - count_before > most_admitted) {
+            most_admitted = player_count - count_before;
+            admission_ms = ms_between(start, end);
+            admission_cpu_ms = cpu;
+        }
         if (player_count > 0 || joins_done) {
             tick_ms.push_back(ms_between(start, end));
             tick_cpu_ms.push_back(cpu);
@@ -198,6 +207,8 @@ inline int run_server_bench(const char* name, bool combat)
 
     printf("joins: all %d joined %.0f ms after the first admission; worst tick gap meanwhile %.2f ms\n", BOTS,
            ms_between(first_admission, all_joined), worst_join_gap);
+    printf("admission tick: %d connects admitted in one tick, %.3f ms (%.3f ms on the processor)\n", most_admitted,
+           admission_ms, admission_cpu_ms);
     printf("ticks: %zu, time per tick p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", tick_ms.size(),
            percentile(tick_ms, 0.5), percentile(tick_ms, 0.99), percentile(tick_ms, 1.0));
     printf("ticks on the processor (without waits for it): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
