@@ -113,6 +113,8 @@ inline int run_server_bench(const char* name, bool combat)
     printf("map: %zu bytes of columns\n", get_map_stream_size());
     install_game_mode(MODE_CTF);
     reset_game_mode();
+    // As the server's start does: the first newcomers find the stream made.
+    prepare_map_stream();
     for (Player& p : players)
         p.team = TEAM_NONE;
     enet_initialize();
@@ -139,7 +141,7 @@ inline int run_server_bench(const char* name, bool combat)
     schedule_world_update();
     double last_tick = game_time;
     last_second = time(nullptr);
-    std::vector<double> tick_cpu_ms, tick_ms, join_tick_ms, play_tick_ms;
+    std::vector<double> tick_cpu_ms, tick_ms, join_tick_ms, join_tick_cpu_ms, play_tick_ms;
     Clock::time_point previous_start{}, first_admission{}, all_joined{};
     double worst_join_gap = 0.0;
     int most_admitted = 0;
@@ -185,8 +187,10 @@ inline int run_server_bench(const char* name, bool combat)
             tick_ms.push_back(ms_between(start, end));
             tick_cpu_ms.push_back(cpu);
         }
-        if (joining)
+        if (joining) {
             join_tick_ms.push_back(ms_between(start, end));
+            join_tick_cpu_ms.push_back(cpu);
+        }
         else if (joins_done)
             play_tick_ms.push_back(ms_between(start, end));
 
@@ -215,6 +219,8 @@ inline int run_server_bench(const char* name, bool combat)
            percentile(tick_cpu_ms, 0.5), percentile(tick_cpu_ms, 0.99), percentile(tick_cpu_ms, 1.0));
     printf("  while joining: %zu ticks, p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", join_tick_ms.size(),
            percentile(join_tick_ms, 0.5), percentile(join_tick_ms, 0.99), percentile(join_tick_ms, 1.0));
+    printf("  while joining, on the processor: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+           percentile(join_tick_cpu_ms, 0.5), percentile(join_tick_cpu_ms, 0.99), percentile(join_tick_cpu_ms, 1.0));
     printf("  while playing: %zu ticks, p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", play_tick_ms.size(),
            percentile(play_tick_ms, 0.5), percentile(play_tick_ms, 0.99), percentile(play_tick_ms, 1.0));
     printf("sent while playing: %.0f bytes per second\n", play_seconds > 0 ? sent / play_seconds : 0.0);
