@@ -1,5 +1,3 @@
-#include "engine/map/column_edit.h"
-#include "engine/map/floating_pieces.h"
 #include "engine/map/map_query.h"
 #include "engine/map/map_stream.h"
 #include "engine/map/voxel_storage.h"
@@ -254,12 +252,7 @@ TEST_F(MapTransferTest, TheCopyWaitsUntilNoLoosePieceIsLeft)
                         [](int, int, int z) { return 0x00405060u + (uint32_t)z; }));
     ASSERT_EQ(join_harness_bot(&harness, &bots[0], 2, 0), 0);
     ASSERT_EQ(connect_harness_bot(&harness, &bots[1], 3), 0);
-    edit_box = {10, 90, 10, 11, 49, 50};
-    voxel_color_callback = get_earth_color;
-    for (int x = 10; x < 90; x++)
-        remove_solid_run(begin_column_edit(x, 10));
-    finish_column_edits();
-    collect_piece_candidates();
+    cut_row_layer(10, 90, 10, 49);
     send_map(&players[1]);
     send_state_data(&players[1]);
     ASSERT_TRUE(run_harness_until(&harness, {}, [&] {

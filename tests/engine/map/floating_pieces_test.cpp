@@ -138,12 +138,7 @@ TEST(FloatingPieces, MoreThanAPassHoldsAreCarriedToTheNextPass)
     load_ground_with([](int x, int y) -> uint64_t {
         return y == 10 && x >= 10 && x < 90 && x % 2 == 0 ? solid_bits(30, 50) : 0;
     });
-    edit_box = {10, 90, 10, 11, 49, 50};
-    voxel_color_callback = get_earth_color;
-    for (int x = 10; x < 90; x++)
-        remove_solid_run(begin_column_edit(x, 10));
-    finish_column_edits();
-    collect_piece_candidates();
+    cut_row_layer(10, 90, 10, 49);
     EXPECT_EQ(find_floating_pieces(), MAX_FLOATING_PIECES);
     detach_all(false);
     EXPECT_EQ(find_floating_pieces(), 40 - MAX_FLOATING_PIECES);
@@ -302,17 +297,6 @@ TEST(FloatingPieces, SearchAndRemovalAgreeWithAFloodFillFromTheGround)
                     ASSERT_EQ(column_solid_mask[(j + X0) * 512 + i + X0], shape[j * SIDE + i] | solid_bits(50, 64))
                         << "round " << round << " cut " << cut << " column " << i + X0 << "," << j + X0;
         }
-        for (int y = X0 - 1; y <= X0 + SIDE; y++)
-            for (int x = X0 - 1; x <= X0 + SIDE; x++)
-                for (int z = 0; z < 64; z++) {
-                    if (!is_voxel_solid_bounded(x, y, z))
-                        continue;
-                    bool open = !is_voxel_solid_bounded(x - 1, y, z) || !is_voxel_solid_bounded(x + 1, y, z) ||
-                                !is_voxel_solid_bounded(x, y - 1, z) || !is_voxel_solid_bounded(x, y + 1, z) ||
-                                !is_voxel_solid_bounded(x, y, z - 1) || !is_voxel_solid_bounded(x, y, z + 1);
-                    if (open) {
-                        ASSERT_EQ(get_voxel_kind(x, y, z), VOXEL_COLORED) << x << "," << y << "," << z;
-                    }
-                }
+        expect_exposed_voxels_coloured(X0 - 1, X0 + SIDE + 1, X0 - 1, X0 + SIDE + 1);
     }
 }
