@@ -4,6 +4,7 @@
 // tick time p50/p99/max, the admission tick's own time (the tick that
 // admitted the most connects), the worst gap between ticks while the joins
 // ran, bytes sent per second and the server's memory.
+#include "engine/map/map_query.h"
 #include "engine/map/map_stream.h"
 #include "server/game_host_compressor.h"
 #include "server/game_mode.h"
@@ -14,6 +15,7 @@
 #include "server/server_state.h"
 #include "server/tick_loop.h"
 #include "shared/clock.h"
+#include "shared/map_edits.h"
 #include "shared/map_setup.h"
 #include "shared/net_host.h"
 #include "shared/player.h"
@@ -106,6 +108,27 @@ int run_bots(uint16_t port, bool combat)
 // process and prints the figures; name starts each error message.
 inline int run_server_bench(const char* name, bool combat)
 {
+    // The crowd's process is forked before the server touches its memory,
+    // so the server's writes pay for no copy-on-write faults that a server
+    // of its own would never see; it learns the port through a pipe.
+    int port_pipe[2];
+    if (pipe(port_pipe) != 0) {
+        fprintf(stderr, "%s: no pipe\n", name);
+        return 1;
+    }
+    fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        close(port_pipe[1]);
+        uint16_t port = 0;
+        if (read(port_pipe[0], &port, sizeof port) != (ssize_t)sizeof port)
+            _exit(1);
+        int result = run_bots(port, combat);
+        fflush(stdout);
+        _exit(result);
+    }
+    close(port_pipe[0]);
+
     if (generate_landscape(20240601) != 0 || setup_received_map() != 0) {
         fprintf(stderr, "%s: the landscape could not be built\n", name);
         return 1;
@@ -113,8 +136,12 @@ inline int run_server_bench(const char* name, bool combat)
     printf("map: %zu bytes of columns\n", get_map_stream_size());
     install_game_mode(MODE_CTF);
     reset_game_mode();
-    // As the server's start does: the first newcomers find the stream made.
+    // As the server's start does; then, as in a running game, the map
+    // changes after that stream was made, so the admission tick takes a
+    // copy of its own (into the buffer the start-up copy left in place).
     prepare_map_stream();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    build_block(256, 256, get_column_top_z(256, 256) - 1, 0x808080);
     for (Player& p : players)
         p.team = TEAM_NONE;
     enet_initialize();
@@ -128,14 +155,11 @@ inline int run_server_bench(const char* name, bool combat)
     }
     ENetAddress bound;
     enet_socket_get_address(game_host->socket, &bound);
-
-    fflush(stdout);
-    pid_t child = fork();
-    if (child == 0) {
-        int result = run_bots(bound.port, combat);
-        fflush(stdout);
-        _exit(result);
+    if (write(port_pipe[1], &bound.port, sizeof bound.port) != (ssize_t)sizeof bound.port) {
+        fprintf(stderr, "%s: the crowd did not get the port\n", name);
+        return 1;
     }
+    close(port_pipe[1]);
 
     reset_clock();
     schedule_world_update();

@@ -98,7 +98,8 @@ void collect_piece_candidates()
 // Pushes each unclaimed run of column n that touches bits, but not those
 // that touch skip: they touch a run already waiting in the column before
 // them in the same row, whose span will reach them. Returns every unclaimed
-// run that touches bits; sets *ground when one of them is a column's last.
+// run that touches bits; sets *ground when one of them is a column's last
+// or bits touch a run found joined to the ground.
 [[gnu::always_inline]] static inline uint64_t push_touching(uint32_t n, uint64_t bits, uint64_t skip, int* ground)
 {
     uint64_t mask = column_solid_mask[n];
@@ -120,7 +121,8 @@ void collect_piece_candidates()
 }
 
 // Claims the first unclaimed run of column n that touches bits, leaving
-// the others that touch it waiting. Returns it, or 0 when none touches.
+// the others that touch it waiting. Returns it, or 0 when none touches;
+// sets *ground as push_touching does.
 [[gnu::always_inline]] static inline uint64_t claim_touching(uint32_t n, uint64_t bits, int* ground)
 {
     uint64_t mask = column_solid_mask[n];
