@@ -177,12 +177,13 @@ inline int run_server_bench(const char* name, bool combat)
     for (;;) {
         read_clock();
         // Sleeps of 1 ms wake up to several ms late on a busy or virtual
-        // machine; the last 5 ms before a tick are waited out awake, so the
-        // gaps measured are the server's and not the sleeps'.
+        // machine, now and then more than 5 ms late even on an idle one (a
+        // loop of nothing but these waits shows it). The ticks are waited
+        // for awake while the joins run, whose gaps are measured, and for the
+        // last 5 ms otherwise, so the gaps are the server's and not the
+        // sleeps'. The awake wait makes no system calls.
         double left = TICK_SECONDS - (game_time - last_tick);
-        if (left > 0.005) {
-            // The crowd's end is looked for only here, so the awake wait
-            // makes no system calls.
+        if (left > 0.005 && !joining) {
             if (waitpid(child, &status, WNOHANG) == child)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -214,14 +215,17 @@ inline int run_server_bench(const char* name, bool combat)
         if (joining) {
             join_tick_ms.push_back(ms_between(start, end));
             join_tick_cpu_ms.push_back(cpu);
-        }
-        else if (joins_done)
+        } else if (joins_done) {
             play_tick_ms.push_back(ms_between(start, end));
+        }
 
         if (!joining && !joins_done && player_count > 0) {
             joining = true;
             first_admission = start;
         }
+        // A crowd that ends before all joined ends the awake wait too.
+        if (joining && waitpid(child, &status, WNOHANG) == child)
+            break;
         if (joining && count_joined() == BOTS) {
             joining = false;
             joins_done = true;
