@@ -8,6 +8,8 @@
 #include "engine/map/voxel_storage.h"
 #include "server/floating_removal.h"
 #include "server/landscape.h"
+#include "server/tick_loop.h"
+#include "engine/map/sprite.h"
 #include "shared/map_edits.h"
 #include "shared/map_setup.h"
 #include "shared/random.h"
@@ -15,6 +17,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <ctime>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -134,12 +137,43 @@ int main()
               destroy_block_cube(130 + corner % 100, 130, 20);
               update_floating_pieces();
           }));
-    print("roof on one pillar: cut the pillar, search + remove roof", measure(5, [&] {
-              load_map_stream(roof.data(), roof.size());
+    // Two cubes cut the pillar at z 29..34; the roof falls with the stub
+    // that hangs from it.
+    auto cut_pillar = [] {
+        destroy_block_cube(256, 256, 30);
+        destroy_block_cube(256, 256, 33);
+    };
+    auto load_roof = [&] { load_map_stream(roof.data(), roof.size()); };
+    print("roof on one pillar: the tick that cuts it (edits, search, removal)", measure(9, load_roof, [&] {
+              cut_pillar();
+              run_server_tick(time(nullptr));
+          }));
+    print("  the two cube edits alone", measure(9, load_roof, cut_pillar));
+    print("  find_floating_pieces alone", measure(9, [&] {
+              load_roof();
+              cut_pillar();
+          }, [] { find_floating_pieces(); }));
+    print("  remove_floating_pieces + purge alone", measure(9, [&] {
+              load_roof();
+              cut_pillar();
+              find_floating_pieces();
+          }, [] {
+              remove_floating_pieces();
+              purge_floating_pieces();
+          }));
+    // The client's share: the same search, and the piece taken off as a model.
+    Sprite debris{};
+    print("  the client's detach of the roof as a model", measure(9, [&] {
+              load_roof();
+              cut_pillar();
+              find_floating_pieces();
           }, [&] {
-              destroy_block_cube(256, 256, 30);
-              destroy_block_cube(256, 256, 33);
-              update_floating_pieces();
+              for (int i = floating_pieces.count - 1; i >= 0; i--) {
+                  floating_pieces.pieces[i].handled = 1;
+                  if (detach_floating_piece(i, &debris))
+                      free_kv6_model(debris.model);
+              }
+              purge_floating_pieces();
           }));
     return 0;
 }

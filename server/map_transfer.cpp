@@ -1,5 +1,6 @@
 #include "server/map_transfer.h"
 
+#include "engine/map/floating_pieces.h"
 #include "engine/map/map_stream.h"
 #include "engine/map/voxel_storage.h"
 #include "engine/platform/code_page.h"
@@ -26,17 +27,23 @@
 #include <vector>
 
 size_t map_stream_limit = MAP_STREAM_MAX_BYTES;
+ThreadStarter map_worker_starter = start_system_thread;
 
 namespace {
 
 enum JobState { JOB_WAITING, JOB_DONE, JOB_FAILED };
 
+// Room for the copy of any map: no map holds more than the pool's words.
+// Only the pages the copy writes are ever touched.
+constexpr size_t COLUMN_COPY_ROOM = (size_t)VOXEL_POOL_WORDS * 4;
+
 // One copy of the map and its compressed stream. The tick thread fills
-// columns before the job is queued and reads stream only once state says
-// JOB_DONE; the worker touches nothing else.
+// columns, column_bytes and limit before the job is queued and reads stream
+// only once state says JOB_DONE; the worker touches nothing else.
 struct MapStreamJob {
     uint8_t* columns = nullptr;
     size_t column_bytes = 0;
+    size_t limit = 0; // the longest stream this job may make
     uint8_t* stream = nullptr;
     size_t stream_bytes = 0;
     uint32_t revision = 0;
@@ -54,6 +61,7 @@ using JobRef = std::shared_ptr<MapStreamJob>;
 struct MapTransfer {
     int active = 0;
     uint64_t order = 0; // when it started: the earliest is served first
+    // none while the player waits for the next copy
     JobRef job;
     int started = 0;   // MapStart queued
     size_t offset = 0; // stream bytes queued in chunks
@@ -69,21 +77,22 @@ void compress_job(MapStreamJob* job)
     int result = Z_MEM_ERROR;
     if (job->stream)
         result = compress2(job->stream, &room, job->columns, (uLong)job->column_bytes, Z_DEFAULT_COMPRESSION);
-    free(job->columns);
-    job->columns = nullptr;
-    int ok = result == Z_OK && room <= map_stream_limit;
+    int ok = result == Z_OK && room <= job->limit;
     job->stream_bytes = ok ? room : 0;
     job->state.store(ok ? JOB_DONE : JOB_FAILED, std::memory_order_release);
 }
 
 // The compression thread, started with the first job and stopped at
-// shutdown or when the program ends.
+// shutdown or when the program ends. It keeps one copy buffer whose pages
+// are in place for the next copy, since faulting in fresh pages for a copy
+// of the map costs the tick more than the copy itself.
 struct MapWorker {
     std::mutex lock;
     std::condition_variable wake;
     std::deque<JobRef> queue;
     std::thread thread;
     bool stopping = false;
+    uint8_t* spare = nullptr;
 
     void run()
     {
@@ -97,18 +106,38 @@ struct MapWorker {
             guard.unlock();
             compress_job(job.get());
             guard.lock();
+            if (!spare)
+                std::swap(spare, job->columns);
+            free(job->columns);
+            job->columns = nullptr;
         }
     }
 
-    void submit(const JobRef& job)
+    uint8_t* take_copy_buffer()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (spare) {
+                uint8_t* buffer = spare;
+                spare = nullptr;
+                return buffer;
+            }
+        }
+        return static_cast<uint8_t*>(malloc(COLUMN_COPY_ROOM));
+    }
+
+    // Queues job; 0 when the thread could not be started.
+    int submit(const JobRef& job)
     {
         std::lock_guard<std::mutex> guard(lock);
         if (!thread.joinable()) {
             stopping = false;
-            thread = std::thread([this] { run(); });
+            if (!try_start_thread(map_worker_starter, [this] { run(); }, &thread))
+                return 0;
         }
         queue.push_back(job);
         wake.notify_one();
+        return 1;
     }
 
     void stop()
@@ -121,6 +150,8 @@ struct MapWorker {
         }
         if (thread.joinable())
             thread.join();
+        free(spare);
+        spare = nullptr;
     }
 
     ~MapWorker() { stop(); }
@@ -128,26 +159,29 @@ struct MapWorker {
 
 MapWorker worker;
 MapTransfer transfers[MAX_PLAYERS];
-JobRef current_job; // the stream of the map as it was at map_revision
+JobRef current_job; // the stream of the map as it was at its revision
 uint64_t transfers_started;
 
-// The stream of the map as it is now: the current job while nothing changed
-// since its copy, else a new copy queued for compression.
-JobRef get_current_job()
+int is_current(const JobRef& job)
 {
-    if (current_job && current_job->revision == map_revision && current_job->state.load() != JOB_FAILED)
-        return current_job;
+    return job && job->revision == map_revision && job->state.load() != JOB_FAILED;
+}
+
+// A copy of the map as it is now, queued for compression; a failed job when
+// the copy or the worker could not be had.
+JobRef make_job()
+{
     JobRef job = std::make_shared<MapStreamJob>();
     job->revision = map_revision;
-    size_t size = get_map_stream_size();
-    job->columns = static_cast<uint8_t*>(malloc(size ? size : 1));
-    if (!job->columns || copy_map_stream(job->columns, size) != size) {
+    job->limit = map_stream_limit;
+    job->columns = worker.take_copy_buffer();
+    if (job->columns)
+        job->column_bytes = copy_map_stream(job->columns, COLUMN_COPY_ROOM);
+    if (!job->column_bytes || !worker.submit(job)) {
         job->state.store(JOB_FAILED);
         return job;
     }
-    job->column_bytes = size;
     current_job = job;
-    worker.submit(job);
     return job;
 }
 
@@ -158,6 +192,24 @@ void release_held(MapTransfer& t)
         release_unsent_packet(packet);
     }
     t.held.clear();
+}
+
+// The map edits held for a player before his copy was taken are in the
+// copy already; applied again on top of it they could differ from the
+// server's map (a block built on a piece that fell in the same tick would
+// hang in the air), so they go.
+void drop_held_edits(MapTransfer& t)
+{
+    size_t kept = 0;
+    for (ENetPacket* packet : t.held) {
+        if (packet->dataLength > 0 && packet->data[0] == MSG_BLOCK_ACTION) {
+            packet->referenceCount--;
+            release_unsent_packet(packet);
+        } else {
+            t.held[kept++] = packet;
+        }
+    }
+    t.held.resize(kept);
 }
 
 void start_transfer(int slot, const JobRef& job)
@@ -243,7 +295,9 @@ int feed_transfer(int slot, int budget)
 
 void send_map(Player* player)
 {
-    JobRef job = get_current_job();
+    // While the map is as the current stream holds it, the stream serves
+    // at once; otherwise the player waits for the copy at the tick's end.
+    JobRef job = is_current(current_job) ? current_job : nullptr;
     if (player) {
         if (player->id >= 0 && player->id < MAX_PLAYERS)
             start_transfer(player->id, job);
@@ -254,12 +308,37 @@ void send_map(Player* player)
             start_transfer(i, job);
 }
 
+void take_map_copy()
+{
+    int waiting = 0;
+    for (const MapTransfer& t : transfers)
+        waiting |= t.active && !t.job;
+    // Loose pieces that still wait for a search would reach the newcomer's
+    // map and stay there, since his search never sees the edits that cut
+    // them; the copy waits for a tick that leaves none.
+    if (!waiting || !piece_candidates.empty() || floating_pieces.count > 0)
+        return;
+    JobRef job = is_current(current_job) ? current_job : make_job();
+    for (MapTransfer& t : transfers) {
+        if (!t.active || t.job)
+            continue;
+        t.job = job;
+        drop_held_edits(t);
+    }
+}
+
+void prepare_map_stream()
+{
+    if (!is_current(current_job))
+        make_job();
+}
+
 void service_map_transfers()
 {
     int waiting[MAX_PLAYERS];
     int count = 0;
     for (int i = 0; i < MAX_PLAYERS; i++)
-        if (transfers[i].active)
+        if (transfers[i].active && transfers[i].job)
             waiting[count++] = i;
     std::sort(waiting, waiting + count, [](int a, int b) { return transfers[a].order < transfers[b].order; });
     int budget = MAP_CHUNKS_PER_TICK;

@@ -130,6 +130,7 @@ int start_server(StagedMap* map_file, int territory_control, uint32_t max_player
     game_mode = territory_control ? MODE_TC : MODE_CTF;
     install_game_mode(game_mode);
     reset_game_mode();
+    prepare_map_stream();
     player_count = 0;
     player_count_changed = 0;
     last_second = time(nullptr);

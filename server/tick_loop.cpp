@@ -139,6 +139,7 @@ void run_server_tick(time_t now)
     find_floating_pieces();
     remove_floating_pieces();
     purge_floating_pieces();
+    take_map_copy();
 }
 
 int run_server_pass()

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include <curl/curl.h>
@@ -11,6 +12,7 @@
 
 #include "client/game/client_state.h"
 #include "shared/clock.h"
+#include "shared/thread_start.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ bool curl_started = false;
 constexpr size_t RESPONSE_LIMIT = HEARTBEAT_BUFFER_SIZE - 1;
 
 } // namespace
+
+ThreadStarter heartbeat_starter = start_system_thread;
 
 void init_heartbeat()
 {
@@ -130,7 +134,15 @@ bool start_heartbeat()
     int idle = 0;
     if (!curl_started || !heartbeat_running.compare_exchange_strong(idle, 1))
         return false;
-    std::thread(heartbeat_thread).detach();
+    std::thread worker;
+    std::string reason;
+    if (!try_start_thread(heartbeat_starter, heartbeat_thread, &worker, &reason)) {
+        // Nothing runs: the next due time tries again.
+        fprintf(stderr, "error: unable to start the heartbeat: %s\n", reason.c_str());
+        heartbeat_running = 0;
+        return false;
+    }
+    worker.detach();
     return true;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "shared/thread_start.h"
+
 #include <cstddef>
 
 // While the client is past name entry it reports itself to the heartbeat
@@ -19,6 +21,9 @@ struct ResponseBuffer {
 void init_heartbeat();
 void end_heartbeat();
 
+// Starts the workers; tests put one in place that fails.
+extern ThreadStarter heartbeat_starter;
+
 // The URL every request uses (the build's heartbeat address by default).
 const char* get_heartbeat_url();
 void set_heartbeat_url(const char* url);
@@ -27,7 +32,9 @@ void set_heartbeat_url(const char* url);
 // come and no earlier one still runs.
 void schedule_heartbeat();
 
-// Starts a worker at once; false when one is still running.
+// Starts a worker at once; false when one is still running or the system
+// would not start one (said on standard error; the running flag is clear
+// again, so the next due time tries anew).
 bool start_heartbeat();
 // 1 while a worker runs.
 int is_heartbeat_running();

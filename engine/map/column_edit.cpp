@@ -207,6 +207,43 @@ static int store_column(uint32_t column, const uint32_t* words, uint32_t count)
     return 1;
 }
 
+int remove_stored_run(uint32_t column, int lo, int hi)
+{
+    if (column >= MAP_COLUMNS || (open_count && edit_index_of[column]))
+        return 0;
+    uint32_t first = column_table[column];
+    uint32_t* words = &voxel_pool[first];
+    uint32_t slab = 0, gone = 0, next = 0;
+    for (;;) {
+        const uint8_t* s = reinterpret_cast<const uint8_t*>(&words[slab]);
+        if (s[0] == 0)
+            break;
+        uint32_t after = slab + s[0];
+        if (!gone && s[1] == lo && reinterpret_cast<const uint8_t*>(&words[after])[3] == hi) {
+            gone = s[0];
+            next = after;
+        }
+        slab = after;
+    }
+    if (!gone)
+        return 0;
+    const uint8_t* last = reinterpret_cast<const uint8_t*>(&words[slab]);
+    uint32_t end = slab + (uint32_t)(last[2] - last[1] + 2);
+    // The next slab's air gap now reaches up to where the removed run's
+    // began (the header's last byte); the underside colours above it keep
+    // their place.
+    uint8_t* header = reinterpret_cast<uint8_t*>(&words[next - gone]);
+    header[0] = reinterpret_cast<const uint8_t*>(&words[next])[0];
+    header[1] = reinterpret_cast<const uint8_t*>(&words[next])[1];
+    header[2] = reinterpret_cast<const uint8_t*>(&words[next])[2];
+    for (uint32_t w = next + 1; w < end; w++)
+        words[w - gone] = words[w];
+    free_voxel_words(first + end - gone, gone);
+    column_solid_mask[column] &= ~layer_bits(lo, hi);
+    map_revision++;
+    return 1;
+}
+
 int finish_column_edits()
 {
     if (open_count > 0)

@@ -51,5 +51,14 @@ void insert_solid_run(ColumnEdit* edit, int32_t z_lo, int32_t z_hi);
 // be stored because the pool was full (those keep their old form).
 int finish_column_edits();
 
+// Takes the solid run lo..hi-1 out of the stored column at once, outside
+// the edit cycle: the run's slab goes, the column shrinks where it lies and
+// nothing else of it changes. Only for a whole run that is not the column's
+// last and whose removal uncovers nothing (its neighbours are air there or
+// go with it, as for a loose piece): no voxel gets a colour. Returns 1, or 0
+// with nothing changed when the column holds no slab of exactly that run or
+// is open in the edit cycle.
+int remove_stored_run(uint32_t column, int lo, int hi);
+
 // Decodes a stored column; used by the edit cycle and by tests.
 void decode_column(uint32_t column, ColumnEdit* out);

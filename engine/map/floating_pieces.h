@@ -30,6 +30,9 @@ struct FloatingPiece {
     int32_t begin, end;  // its runs in piece_runs; end -1 once removed
     int32_t x_lo, x_hi, y_lo, y_hi, z_lo, z_hi;  // bounding box, half-open
     int32_t handled;
+    // map_revision when the search found it; the removal of the other
+    // pieces of its pass carries it along.
+    uint32_t revision;
 };
 
 struct FloatingPieceList {

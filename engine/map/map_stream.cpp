@@ -121,14 +121,22 @@ size_t get_map_stream_size()
 
 size_t copy_map_stream(uint8_t* out, size_t capacity)
 {
-    size_t total = get_map_stream_size();
-    if (total > capacity)
-        return 0;
+    // One walk over the slabs sizes and copies each column: most columns
+    // are a few words, so a call per column would cost more than the copy.
     size_t at = 0;
     for (uint32_t i = 0; i < MAP_COLUMNS; i++) {
-        uint32_t bytes = get_column_size(i);
-        memcpy(out + at, get_column_bytes(i), bytes);
-        at += bytes;
+        const uint32_t* words = &voxel_pool[column_table[i]];
+        uint32_t count = 0;
+        while (reinterpret_cast<const uint8_t*>(&words[count])[0] != 0)
+            count += reinterpret_cast<const uint8_t*>(&words[count])[0];
+        const uint8_t* last = reinterpret_cast<const uint8_t*>(&words[count]);
+        count += (uint32_t)(last[2] - last[1] + 2);
+        if (count * 4 > capacity - at)
+            return 0;
+        uint8_t* to = out + at;
+        for (uint32_t w = 0; w < count; w++)
+            memcpy(to + w * 4, &words[w], 4);
+        at += count * 4;
     }
-    return total;
+    return at;
 }

@@ -32,6 +32,7 @@ int index_placed_map(size_t size);
 
 // Size of the current map as a stream, and the stream itself: copies the
 // columns in table order into out and returns the byte count, or 0 when
-// capacity is too small.
+// capacity is too small (out may then hold a part of the stream). A map
+// never needs more room than the pool's words.
 size_t get_map_stream_size();
 size_t copy_map_stream(uint8_t* out, size_t capacity);

@@ -35,12 +35,15 @@ uint64_t compute_column_mask(const uint8_t* s)
 
 static void mark_words(uint32_t first, uint32_t count, bool used)
 {
-    for (uint32_t w = first; w < first + count; w++) {
-        uint64_t bit = 1ull << (w & 63);
+    uint32_t w = first, end = first + count;
+    while (w < end) {
+        uint32_t bit = w & 63, n = std::min(64 - bit, end - w);
+        uint64_t bits = (n == 64 ? ~0ull : (1ull << n) - 1) << bit;
         if (used)
-            pool_bitmap[w >> 6] |= bit;
+            pool_bitmap[w >> 6] |= bits;
         else
-            pool_bitmap[w >> 6] &= ~bit;
+            pool_bitmap[w >> 6] &= ~bits;
+        w += n;
     }
 }
 

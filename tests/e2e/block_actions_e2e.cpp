@@ -58,9 +58,13 @@ TEST_F(BlockActionsE2e, SpadeReach)
 {
     float p[3];
     ASSERT_TRUE(get_own_position(2, p));
+    ASSERT_EQ(p[0], std::floor(p[0]) + 0.5f); // a spawn stands on a column's centre
+    // A spawn may lie within reach of the map's edge, where a cell 4 away
+    // is outside the map; the reach is tried in the middle of his area.
+    ASSERT_TRUE(walk_to({{2, 64.5f, 256.5f}}));
+    ASSERT_TRUE(get_own_position(2, p));
     use_tool(TOOL_SPADE);
     int x = (int)std::floor(p[0]), y = (int)std::floor(p[1]);
-    ASSERT_EQ(p[0], (float)x + 0.5f); // a spawn stands on a column's centre
     EXPECT_TRUE(acted(BLOCK_DESTROY, x + 4, y, E2E_GROUND_Z));
     EXPECT_TRUE(acted(BLOCK_DESTROY, x - 4, y, E2E_GROUND_Z));
     EXPECT_FALSE(acted(BLOCK_DESTROY, x + 5, y, E2E_GROUND_Z));

@@ -47,6 +47,8 @@ void service_all()
                 enet_packet_destroy(event.packet);
     }
     service_game_host();
+    // The end of a tick, where newcomers get their copy of the map.
+    take_map_copy();
 }
 
 // Puts both slots back: slot 0 a living player of team 0, slot 1 connected

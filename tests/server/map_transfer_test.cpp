@@ -3,7 +3,9 @@
 #include "engine/map/voxel_storage.h"
 #include "server/landscape.h"
 #include "server/map_transfer.h"
+#include "server/peer_send.h"
 #include "server/player_messages.h"
+#include "shared/map_edits.h"
 #include "shared/map_setup.h"
 #include "shared/player.h"
 #include "tests/server/server_harness.h"
@@ -11,6 +13,7 @@
 #include "tests/support/test_maps.h"
 
 #include <cstring>
+#include <system_error>
 
 namespace {
 
@@ -191,4 +194,107 @@ TEST_F(MapTransferTest, AFailedCompressionDropsOnlyThatNewcomer)
     EXPECT_EQ(bots[0].disconnected, 0);
     ASSERT_EQ(connect_harness_bot(&harness, &bots[2], 4), 0);
     EXPECT_EQ(get_bot_slot(&bots[2]), 1);
+}
+
+// The server edits as a block action does: on its map, then to every peer.
+static void apply_and_send(const BlockAction& action)
+{
+    if (action.action == BLOCK_BUILD)
+        build_block(action.x, action.y, action.z, 0x00808080);
+    else
+        destroy_block_cube(action.x, action.y, action.z);
+    send_to_all_peers(&action, sizeof action);
+}
+
+// A newcomer admitted while the map differs from the last copy gets the copy
+// made at the end of his tick. The edits made before it are in it and do not
+// reach him again: a block built on a plate that then fell would otherwise
+// hang in the air in his map alone.
+TEST_F(MapTransferTest, EditsBeforeTheCopyAreNotSentAgain)
+{
+    start(MODE_CTF, make_map_stream(
+                        [](int x, int y) -> uint64_t {
+                            uint64_t bits = 0;
+                            if (x >= 98 && x <= 102 && y >= 98 && y <= 102)
+                                bits |= solid_bits(30, 31);
+                            if (x == 100 && y == 100)
+                                bits |= solid_bits(30, 50);
+                            return bits | solid_bits(50, 64);
+                        },
+                        [](int, int, int z) { return 0x00405060u + (uint32_t)z; }));
+    ASSERT_EQ(join_harness_bot(&harness, &bots[0], 2, 0), 0);
+    ASSERT_EQ(connect_harness_bot(&harness, &bots[1], 3), 0);
+    // Between two ticks, as within the newcomer's tick: the map changes,
+    // his map is started, and then a block goes on the plate and the
+    // plate's pillar is cut.
+    apply_and_send({MSG_BLOCK_ACTION, 0, BLOCK_BUILD, 0, 300, 300, 49});
+    send_map(&players[1]);
+    send_state_data(&players[1]);
+    apply_and_send({MSG_BLOCK_ACTION, 0, BLOCK_BUILD, 0, 102, 102, 29});
+    apply_and_send({MSG_BLOCK_ACTION, 0, BLOCK_DESTROY_CUBE, 0, 100, 100, 40});
+    ASSERT_TRUE(run_harness_until(&harness, {}, [&] {
+        return !is_map_transfer_pending(1) && find_bot_messages(&bots[1], MSG_STATE_DATA).size() == 2;
+    }));
+    run_harness_for(&harness, {}, 200);
+    EXPECT_FALSE(is_voxel_solid(102, 102, 29));
+    EXPECT_FALSE(is_voxel_solid(100, 100, 30));
+    size_t start_at = 0;
+    for (size_t i = 0; i < bots[1].received.size(); i++)
+        if (bots[1].received[i].id == MSG_MAP_START)
+            start_at = i;
+    for (size_t i = start_at; i < bots[1].received.size(); i++)
+        EXPECT_NE(bots[1].received[i].id, MSG_BLOCK_ACTION) << i;
+    MapVoxels replayed;
+    ASSERT_EQ(replay_bot_map(&bots[1], &replayed), 0);
+    std::string first;
+    EXPECT_EQ(count_map_differences(replayed, describe_columns(get_server_columns()), &first), 0) << first;
+}
+
+// One cut frees more pillars than one search lists: the copy waits for the
+// tick whose search took the last of them, so the newcomer's map never holds
+// a loose piece that his own searches would never look for.
+TEST_F(MapTransferTest, TheCopyWaitsUntilNoLoosePieceIsLeft)
+{
+    start(MODE_CTF, make_map_stream(
+                        [](int x, int y) -> uint64_t {
+                            bool pillar = y == 10 && x >= 10 && x < 90 && x % 2 == 0;
+                            return (pillar ? solid_bits(30, 50) : 0) | solid_bits(50, 64);
+                        },
+                        [](int, int, int z) { return 0x00405060u + (uint32_t)z; }));
+    ASSERT_EQ(join_harness_bot(&harness, &bots[0], 2, 0), 0);
+    ASSERT_EQ(connect_harness_bot(&harness, &bots[1], 3), 0);
+    cut_row_layer(10, 90, 10, 49);
+    send_map(&players[1]);
+    send_state_data(&players[1]);
+    ASSERT_TRUE(run_harness_until(&harness, {}, [&] {
+        return !is_map_transfer_pending(1) && find_bot_messages(&bots[1], MSG_STATE_DATA).size() == 2;
+    }));
+    for (int x = 10; x < 90; x += 2)
+        EXPECT_FALSE(is_voxel_solid(x, 10, 30)) << x;
+    std::vector<uint8_t> columns;
+    ASSERT_EQ(get_bot_map(&bots[1], &columns), 0);
+    EXPECT_EQ(count_map_differences(describe_columns(columns), describe_columns(get_server_columns())), 0);
+}
+
+// A compression thread that the system will not start fails the newcomer
+// who waits for it, as a failed compression does; the next newcomer's copy
+// starts it.
+TEST_F(MapTransferTest, AWorkerThatCannotStartDropsOnlyThatNewcomer)
+{
+    struct StarterGuard {
+        ~StarterGuard() { map_worker_starter = start_system_thread; }
+    } guard;
+    map_worker_starter = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    start();
+    ASSERT_EQ(bot_begin_connect(&bots[0], "127.0.0.1", harness.port, BotOptions{CLIENT_CONNECT_DATA, "127.0.0.2"}), 0);
+    ASSERT_TRUE(run_harness_until(&harness, {}, [&] { return bots[0].disconnected != 0; }));
+    EXPECT_TRUE(find_bot_messages(&bots[0], MSG_MAP_START).empty());
+    EXPECT_FALSE(players[0].connected);
+    map_worker_starter = start_system_thread;
+    ASSERT_EQ(connect_harness_bot(&harness, &bots[1], 3), 0);
+    std::vector<uint8_t> columns;
+    ASSERT_EQ(get_bot_map(&bots[1], &columns), 0);
+    EXPECT_EQ(count_map_differences(describe_columns(columns), describe_columns(get_server_columns())), 0);
 }

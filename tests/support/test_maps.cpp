@@ -1,5 +1,9 @@
 #include "tests/support/test_maps.h"
 
+#include "engine/map/column_edit.h"
+#include "engine/map/floating_pieces.h"
+#include "engine/map/map_query.h"
+#include "shared/map_edits.h"
 #include "shared/map_setup.h"
 
 #include <gtest/gtest.h>
@@ -106,4 +110,30 @@ std::vector<uint8_t> make_slab_map(int top, int bottom, uint32_t color)
 void load_test_map(const std::vector<uint8_t>& stream)
 {
     ASSERT_EQ(load_map_stream(stream.data(), stream.size()), 0);
+}
+
+void expect_exposed_voxels_coloured(int x0, int x1, int y0, int y1)
+{
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++)
+            for (int z = 0; z < 64; z++) {
+                if (!is_voxel_solid_bounded(x, y, z))
+                    continue;
+                bool open = !is_voxel_solid_bounded(x - 1, y, z) || !is_voxel_solid_bounded(x + 1, y, z) ||
+                            !is_voxel_solid_bounded(x, y - 1, z) || !is_voxel_solid_bounded(x, y + 1, z) ||
+                            !is_voxel_solid_bounded(x, y, z - 1) || !is_voxel_solid_bounded(x, y, z + 1);
+                if (open) {
+                    ASSERT_EQ(get_voxel_kind(x, y, z), VOXEL_COLORED) << x << "," << y << "," << z;
+                }
+            }
+}
+
+void cut_row_layer(int x_lo, int x_hi, int y, int z)
+{
+    edit_box = {x_lo, x_hi, y, y + 1, z, z + 1};
+    voxel_color_callback = get_earth_color;
+    for (int x = x_lo; x < x_hi; x++)
+        remove_solid_run(begin_column_edit(x, y));
+    finish_column_edits();
+    collect_piece_candidates();
 }

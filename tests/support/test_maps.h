@@ -24,3 +24,11 @@ uint64_t solid_bits(int z_lo, int z_hi);
 
 // Places the stream and sets it up; fails the test on a refused map.
 void load_test_map(const std::vector<uint8_t>& stream);
+
+// Fails the test at the first solid voxel of the columns x0..x1-1, y0..y1-1
+// that has an open face and no colour.
+void expect_exposed_voxels_coloured(int x0, int x1, int y0, int y1);
+
+// One edit that takes z out of the columns x_lo..x_hi-1 of row y and leaves
+// its piece candidates, as one wide cut would.
+void cut_row_layer(int x_lo, int x_hi, int y, int z);

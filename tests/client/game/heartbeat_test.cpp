@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -149,6 +150,36 @@ TEST_F(HeartbeatTest, AHungServiceHoldsOneRequestAndTimesOut)
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_GE(seconds, HEARTBEAT_TIMEOUT_SECONDS - 1.0);
     EXPECT_NE(said.find("error: unable to request data from"), std::string::npos) << said;
+    EXPECT_EQ(count_requests(), 1u);
+}
+
+// A system that will not start the worker: the running flag clears, and the
+// next due time tries again and succeeds.
+TEST_F(HeartbeatTest, AWorkerThatCannotStartIsTriedAgainWhenNextDue)
+{
+    struct StarterGuard {
+        ~StarterGuard() { heartbeat_starter = start_system_thread; }
+    } guard;
+    serve(make_reply(200, "{\"status\":\"ok\"}"));
+    heartbeat_starter = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    client_state.next_heartbeat = 0;
+    game_time = 0.5;
+    testing::internal::CaptureStderr();
+    schedule_heartbeat();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("error: unable to start the heartbeat"), std::string::npos) << said;
+    EXPECT_EQ(is_heartbeat_running(), 0);
+    EXPECT_EQ(client_state.next_heartbeat, 60);
+
+    heartbeat_starter = start_system_thread;
+    game_time = 30.0;
+    schedule_heartbeat();
+    EXPECT_EQ(is_heartbeat_running(), 0);
+    game_time = 60.5;
+    schedule_heartbeat();
+    ASSERT_TRUE(wait_until_idle(30000));
     EXPECT_EQ(count_requests(), 1u);
 }
 

@@ -37,22 +37,6 @@ static uint64_t test_shape(int x, int y)
     return bits;
 }
 
-static void expect_exposed_voxels_coloured(int x0, int x1, int y0, int y1)
-{
-    for (int y = y0; y < y1; y++)
-        for (int x = x0; x < x1; x++)
-            for (int z = 0; z < 64; z++) {
-                if (!is_voxel_solid_bounded(x, y, z))
-                    continue;
-                bool open = !is_voxel_solid_bounded(x - 1, y, z) || !is_voxel_solid_bounded(x + 1, y, z) ||
-                            !is_voxel_solid_bounded(x, y - 1, z) || !is_voxel_solid_bounded(x, y + 1, z) ||
-                            !is_voxel_solid_bounded(x, y, z - 1) || !is_voxel_solid_bounded(x, y, z + 1);
-                if (open) {
-                    ASSERT_EQ(get_voxel_kind(x, y, z), VOXEL_COLORED) << x << "," << y << "," << z;
-                }
-            }
-}
-
 TEST(ColumnEdit, RandomEditsAgreeWithADenseModel)
 {
     load_test_map(make_map_stream(test_shape, [](int x, int y, int z) { return (uint32_t)(x ^ y ^ z) | 0x3F000000u; }));
