@@ -135,8 +135,9 @@ void step_debris(int32_t index)
     spin_by_frame_time(s.spin_axis, s.axis_z);
 }
 
-// Loose pieces leave the map as falling debris; one that finds the table
-// full stays where it is and is not offered again.
+// Loose pieces leave the map as falling debris. One that finds the table
+// full leaves the map all the same, unseen: the server has removed it, and
+// a piece kept here would be a wall nobody else has.
 void drop_floating_pieces()
 {
     find_floating_pieces();
@@ -145,8 +146,10 @@ void drop_floating_pieces()
         if (piece.handled)
             continue;
         piece.handled = 1;
-        if (object_count >= WORLD_OBJECT_SLOTS)
+        if (object_count >= WORLD_OBJECT_SLOTS) {
+            detach_floating_piece(i, nullptr);
             continue;
+        }
         Sprite& s = world_objects[object_count];
         s = Sprite{};
         if (detach_floating_piece(i, &s) != 1)

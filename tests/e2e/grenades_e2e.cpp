@@ -54,12 +54,8 @@ TEST_F(GrenadesE2e, ThrowsAndFuses)
         const std::vector<uint8_t>& b = throws[i]->bytes;
         EXPECT_EQ(b[1], slot(thrower));
         EXPECT_EQ(get_message_float(b, 4), fuses[i]);
-        // Fresh from his spawn he may still be settling onto the ground, so
-        // his height when the throws arrive may differ a little from the
-        // last world update's; the claim's is far from both.
-        EXPECT_EQ(get_message_float(b, 8), eye[0]);
-        EXPECT_EQ(get_message_float(b, 12), eye[1]);
-        EXPECT_NEAR(get_message_float(b, 16), eye[2], 0.25f);
+        for (int k = 0; k < 3; k++)
+            EXPECT_EQ(get_message_float(b, 8 + 4 * (size_t)k), eye[k]);
         // His view (+x at a spawn of team 0) plus his motion, not the claim.
         EXPECT_EQ(get_message_float(b, 20), 1.0f);
         EXPECT_EQ(get_message_float(b, 24), 0.0f);

@@ -196,7 +196,7 @@ TEST_F(WorldObjectsTest, BouncingStepsInOpenAirAndOnTheGround)
 }
 
 // A pillar cut at its foot falls as one debris object; with the table full
-// it stays in the map and is not offered again.
+// it leaves the map without one, as it leaves the server's, once.
 TEST_F(WorldObjectsTest, LoosePiecesFallAsDebris)
 {
     for (int z = G - 1; z >= G - 4; z--)
@@ -222,12 +222,11 @@ TEST_F(WorldObjectsTest, LoosePiecesFallAsDebris)
     destroy_block(310, 300, G - 1);
     frame(1.0 / 64);
     EXPECT_EQ(object_count, WORLD_OBJECT_SLOTS);
-    EXPECT_NE(get_voxel_kind(310, 300, G - 3), VOXEL_AIR);
+    EXPECT_EQ(get_voxel_kind(310, 300, G - 3), VOXEL_AIR);
     match_state.mode_object_count = 0;
     object_count = 1;
     frame(1.0 / 64);
     EXPECT_EQ(object_count, 1) << "handled once";
-    EXPECT_NE(get_voxel_kind(310, 300, G - 3), VOXEL_AIR);
 }
 
 TEST_F(WorldObjectsTest, BlockDamageFadesOnceASecond)
